@@ -8,6 +8,7 @@
 // An exception escaping a handler is caught and logged; the raise goes on.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
