@@ -1,0 +1,547 @@
+#include "engine/physics/internal/BulletScene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <btBulletDynamicsCommon.h>
+
+namespace engine::physics {
+
+namespace {
+
+// Which of our records a Bullet collision object stands for (its user index).
+constexpr int kPartObject = 1;
+constexpr int kBodyObject = 2;
+// Smallest extent a shape keeps, so a zero scale still gives Bullet a valid shape.
+constexpr float kMinExtent = 1e-4f;
+
+btVector3 ToBt(const glm::vec3& v) { return btVector3(v.x, v.y, v.z); }
+glm::vec3 ToGlm(const btVector3& v) { return glm::vec3(v.x(), v.y(), v.z()); }
+btQuaternion ToBt(const glm::quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+glm::quat ToGlm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
+btTransform ToBt(const Pose& p) { return btTransform(ToBt(glm::normalize(p.rotation)), ToBt(p.position)); }
+Pose ToPose(const btTransform& t) { return Pose{ToGlm(t.getOrigin()), ToGlm(t.getRotation())}; }
+
+bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+} // namespace
+
+// The triangles of a mesh part, copied so that the shape never points at the caller's memory.
+struct MeshData {
+    std::vector<btScalar> vertices;
+    std::vector<int> indices;
+    std::unique_ptr<btTriangleIndexVertexArray> array;
+};
+
+struct BulletScene::Part {
+    void* user = nullptr;
+    int layer = 0;
+    bool trigger = false;
+    bool mesh = false;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<MeshData> meshData;
+    Body* body = nullptr;
+    btTransform pose = btTransform::getIdentity(); // world pose when standalone, local to the body otherwise
+    // Standalone parts, and attached parts that cannot sit in a compound (triggers, meshes),
+    // are their own static collision object; the latter follow their body after each step.
+    std::unique_ptr<btCollisionObject> object;
+    bool inWorld = false;
+    bool inCompound = false;
+
+    bool Follows() const { return body && (trigger || mesh); }
+};
+
+struct BulletScene::Body {
+    void* user = nullptr;
+    BodyDesc desc;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> rigid;
+    std::vector<Part*> parts;
+};
+
+struct BulletScene::Impl {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    std::vector<Body*> bodies;
+};
+
+namespace {
+
+BulletScene::Part* PartOfHit(const btCollisionWorld::LocalRayResult& r) {
+    const btCollisionObject* object = r.m_collisionObject;
+    if (object->getUserIndex() == kPartObject) return static_cast<BulletScene::Part*>(object->getUserPointer());
+    if (object->getUserIndex() != kBodyObject || !r.m_localShapeInfo) return nullptr;
+    // A ray into a compound reports the child's index as the triangle index.
+    const auto* compound = static_cast<const btCompoundShape*>(object->getCollisionShape());
+    const int child = r.m_localShapeInfo->m_triangleIndex;
+    if (child < 0 || child >= compound->getNumChildShapes()) return nullptr;
+    return static_cast<BulletScene::Part*>(compound->getChildShape(child)->getUserPointer());
+}
+
+glm::vec3 WorldNormal(const btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) {
+    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    if (n.length2() > 0) n.normalize();
+    return ToGlm(n);
+}
+
+struct LayerFilter {
+    std::uint32_t mask;
+    bool Accepts(const BulletScene::Part* part) const { return part && (mask & (1u << part->layer)) != 0; }
+    bool Quick(const btBroadphaseProxy* proxy) const {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (object->getUserIndex() == kPartObject) return Accepts(static_cast<const BulletScene::Part*>(object->getUserPointer()));
+        return object->getUserIndex() == kBodyObject; // children are filtered one by one
+    }
+};
+
+struct ClosestFiltered : btCollisionWorld::RayResultCallback {
+    LayerFilter filter;
+    BulletScene::Part* part = nullptr;
+    glm::vec3 normal{0.0f};
+
+    explicit ClosestFiltered(std::uint32_t mask) : filter{mask} {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Quick(proxy); }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        BulletScene::Part* hitPart = PartOfHit(r);
+        if (!filter.Accepts(hitPart) || r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        part = hitPart;
+        normal = WorldNormal(r, normalInWorldSpace);
+        return r.m_hitFraction;
+    }
+};
+
+struct AllFiltered : btCollisionWorld::RayResultCallback {
+    struct Entry {
+        BulletScene::Part* part;
+        float fraction;
+        glm::vec3 normal;
+    };
+    LayerFilter filter;
+    std::vector<Entry> entries;
+
+    explicit AllFiltered(std::uint32_t mask) : filter{mask} {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Quick(proxy); }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        BulletScene::Part* hitPart = PartOfHit(r);
+        if (!filter.Accepts(hitPart)) return m_closestHitFraction;
+        m_collisionObject = r.m_collisionObject; // marks the query as having hit something
+        auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.part == hitPart; });
+        if (it == entries.end())
+            entries.push_back({hitPart, r.m_hitFraction, WorldNormal(r, normalInWorldSpace)});
+        else if (r.m_hitFraction < it->fraction)
+            *it = {hitPart, r.m_hitFraction, WorldNormal(r, normalInWorldSpace)};
+        return m_closestHitFraction; // keep going: every part counts
+    }
+};
+
+std::unique_ptr<btCollisionShape> BuildConvex(const ShapeDesc& d) {
+    switch (d.kind) {
+    case ShapeKind::Box: {
+        const glm::vec3 h = glm::max(glm::abs(d.halfExtents), glm::vec3(kMinExtent));
+        return std::make_unique<btBoxShape>(ToBt(h));
+    }
+    case ShapeKind::Sphere:
+        return std::make_unique<btSphereShape>(std::max(std::abs(d.radius), kMinExtent));
+    case ShapeKind::Capsule: {
+        const float r = std::max(std::abs(d.radius), kMinExtent);
+        // Bullet's height is the distance between the cap centres.
+        const float between = std::max(std::abs(d.height) - 2.0f * r, 0.0f);
+        if (d.axis == 0) return std::make_unique<btCapsuleShapeX>(r, between);
+        if (d.axis == 2) return std::make_unique<btCapsuleShapeZ>(r, between);
+        return std::make_unique<btCapsuleShape>(r, between);
+    }
+    case ShapeKind::Mesh: break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+BulletScene::BulletScene() : impl_(std::make_unique<Impl>()) { impl_->world.setGravity(btVector3(0, -9.81f, 0)); }
+
+BulletScene::~BulletScene() {
+    // Bodies first: destroying one hands its parts back as standalone objects.
+    while (!impl_->bodies.empty()) DestroyBody(impl_->bodies.back());
+    btCollisionObjectArray& objects = impl_->world.getCollisionObjectArray();
+    for (int i = objects.size() - 1; i >= 0; --i) {
+        btCollisionObject* object = objects[i];
+        impl_->world.removeCollisionObject(object);
+        if (object->getUserIndex() == kPartObject) delete static_cast<Part*>(object->getUserPointer());
+    }
+}
+
+void BulletScene::SetGravity(const glm::vec3& gravity) {
+    for (Body* b : impl_->bodies) b->rigid->activate(true);
+    impl_->world.setGravity(ToBt(gravity));
+}
+
+glm::vec3 BulletScene::Gravity() const { return ToGlm(impl_->world.getGravity()); }
+
+// ---------------------------------------------------------------- parts
+
+BulletScene::Part* BulletScene::CreatePart(void* user) {
+    auto* part = new Part();
+    part->user = user;
+    ++partCount_;
+    return part;
+}
+
+void BulletScene::DestroyPart(Part* part) {
+    if (!part) return;
+    Detach(part);
+    if (part->body) std::erase(part->body->parts, part);
+    delete part;
+    --partCount_;
+}
+
+// Takes the part out of the world or its body's compound (its records stay).
+void BulletScene::Detach(Part* part) {
+    if (part->inCompound) {
+        part->body->compound->removeChildShape(part->shape.get());
+        part->inCompound = false;
+        RefreshBody(part->body);
+    }
+    if (part->inWorld) {
+        impl_->world.removeCollisionObject(part->object.get());
+        part->inWorld = false;
+    }
+}
+
+namespace {
+
+void Link(btDiscreteDynamicsWorld& world, BulletScene::Part& part, const btTransform& bodyWorld) {
+    if (!part.shape) return;
+    if (part.body && !part.Follows()) {
+        part.body->compound->addChildShape(part.pose, part.shape.get());
+        part.inCompound = true;
+        return;
+    }
+    if (!part.object) {
+        part.object = std::make_unique<btCollisionObject>();
+        part.object->setUserIndex(kPartObject);
+        part.object->setUserPointer(&part);
+    }
+    part.object->setCollisionShape(part.shape.get());
+    part.object->setWorldTransform(part.body ? bodyWorld * part.pose : part.pose);
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    if (part.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    part.object->setCollisionFlags(flags);
+    world.addCollisionObject(part.object.get(), btBroadphaseProxy::StaticFilter,
+                             btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    part.inWorld = true;
+}
+
+} // namespace
+
+bool BulletScene::SetShape(Part* part, const ShapeDesc& d) {
+    Detach(part);
+    part->shape.reset();
+    part->meshData.reset();
+    part->mesh = d.kind == ShapeKind::Mesh;
+    if (part->mesh) {
+        if (!d.vertices || !d.indices || d.indices->size() < 3 || d.indices->size() % 3 != 0) return false;
+        auto data = std::make_unique<MeshData>();
+        data->vertices.reserve(d.vertices->size() * 3);
+        for (const glm::vec3& v : *d.vertices) {
+            if (!Finite(v)) return false;
+            data->vertices.insert(data->vertices.end(), {v.x, v.y, v.z});
+        }
+        data->indices.reserve(d.indices->size());
+        for (std::uint32_t i : *d.indices) {
+            if (i >= d.vertices->size()) return false;
+            data->indices.push_back(static_cast<int>(i));
+        }
+        data->array = std::make_unique<btTriangleIndexVertexArray>(
+            static_cast<int>(data->indices.size() / 3), data->indices.data(), static_cast<int>(3 * sizeof(int)),
+            static_cast<int>(d.vertices->size()), data->vertices.data(), static_cast<int>(3 * sizeof(btScalar)));
+        // The scale lives in the vertex array, so the tree is built once, over scaled triangles.
+        data->array->setScaling(ToBt(glm::max(glm::abs(d.meshScale), glm::vec3(kMinExtent))));
+        part->shape = std::make_unique<btBvhTriangleMeshShape>(data->array.get(), true, true);
+        part->meshData = std::move(data);
+    } else {
+        part->shape = BuildConvex(d);
+    }
+    if (!part->shape) return false;
+    part->shape->setUserPointer(part);
+    Link(impl_->world, *part, part->body ? part->body->rigid->getWorldTransform() : btTransform::getIdentity());
+    if (part->inCompound) RefreshBody(part->body);
+    return true;
+}
+
+bool BulletScene::HasShape(const Part* part) const { return part->shape != nullptr; }
+
+void BulletScene::SetLayer(Part* part, int layer) { part->layer = std::clamp(layer, 0, 31); }
+
+void BulletScene::SetTrigger(Part* part, bool trigger) {
+    if (part->trigger == trigger) return;
+    Detach(part);
+    part->trigger = trigger;
+    Link(impl_->world, *part, part->body ? part->body->rigid->getWorldTransform() : btTransform::getIdentity());
+    if (part->inCompound) RefreshBody(part->body);
+}
+
+void BulletScene::Place(Part* part, Body* body, const Pose& pose) {
+    const btTransform t = ToBt(pose);
+    if (part->body == body) {
+        part->pose = t;
+        if (part->inCompound) {
+            btCompoundShape& compound = *body->compound;
+            for (int i = 0; i < compound.getNumChildShapes(); ++i)
+                if (compound.getChildShape(i) == part->shape.get()) compound.updateChildTransform(i, t, true);
+            RefreshBody(body);
+        } else if (part->inWorld) {
+            part->object->setWorldTransform(body ? body->rigid->getWorldTransform() * t : t);
+            impl_->world.updateSingleAabb(part->object.get());
+        }
+        return;
+    }
+    Detach(part);
+    if (part->body) std::erase(part->body->parts, part);
+    part->body = body;
+    part->pose = t;
+    if (body) body->parts.push_back(part);
+    Link(impl_->world, *part, body ? body->rigid->getWorldTransform() : btTransform::getIdentity());
+    if (part->inCompound) RefreshBody(body);
+}
+
+BulletScene::Body* BulletScene::AttachedBody(const Part* part) const { return part->body; }
+
+// ---------------------------------------------------------------- bodies
+
+BulletScene::Body* BulletScene::CreateBody(void* user, const BodyDesc& desc, const Pose& pose) {
+    auto* body = new Body();
+    body->user = user;
+    body->compound = std::make_unique<btCompoundShape>(true, 0);
+    btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, body->compound.get(), btVector3(1, 1, 1));
+    info.m_startWorldTransform = ToBt(pose);
+    body->rigid = std::make_unique<btRigidBody>(info);
+    body->rigid->setUserIndex(kBodyObject);
+    body->rigid->setUserPointer(body);
+    impl_->bodies.push_back(body);
+    ++bodyCount_;
+    body->desc = desc;
+    SetBodyDesc(body, desc);
+    return body;
+}
+
+void BulletScene::DestroyBody(Body* body) {
+    if (!body) return;
+    const btTransform world = body->rigid->getWorldTransform();
+    const std::vector<Part*> parts = body->parts;
+    for (Part* part : parts) {
+        Detach(part);
+        part->body = nullptr;
+        part->pose = world * part->pose;
+        Link(impl_->world, *part, btTransform::getIdentity());
+    }
+    body->parts.clear();
+    if (body->rigid->isInWorld()) impl_->world.removeRigidBody(body->rigid.get());
+    std::erase(impl_->bodies, body);
+    delete body;
+    --bodyCount_;
+}
+
+// Mass, inertia, gravity and the swept sphere follow the body's description and its compound.
+void BulletScene::RefreshBody(Body* body) {
+    btRigidBody& rigid = *body->rigid;
+    btCompoundShape& compound = *body->compound;
+    compound.recalculateLocalAabb();
+    if (body->desc.kinematic) {
+        rigid.setMassProps(0.0f, btVector3(0, 0, 0));
+        // A kinematic body is moved, not static: it stays among the moving bodies so its velocity is tracked.
+        rigid.setCollisionFlags((rigid.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                                btCollisionObject::CF_KINEMATIC_OBJECT);
+    } else {
+        const float mass = body->desc.mass > 0.0f ? body->desc.mass : 1e-3f;
+        btVector3 inertia(0, 0, 0);
+        if (compound.getNumChildShapes() > 0) compound.calculateLocalInertia(mass, inertia);
+        // A body without shapes, or a flat one, turns like a unit cube of its mass.
+        for (int i = 0; i < 3; ++i)
+            if (!(inertia[i] > 1e-9f)) inertia[i] = mass / 6.0f;
+        rigid.setMassProps(mass, inertia);
+        rigid.setCollisionFlags(rigid.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+    }
+    rigid.updateInertiaTensor();
+    if (body->desc.useGravity) {
+        rigid.setFlags(rigid.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        rigid.setGravity(impl_->world.getGravity());
+    } else {
+        rigid.setFlags(rigid.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        rigid.setGravity(btVector3(0, 0, 0));
+    }
+    rigid.setDamping(std::clamp(body->desc.linearDamping, 0.0f, 1.0f), std::clamp(body->desc.angularDamping, 0.0f, 1.0f));
+    // Small, fast bodies (thrown cases) sweep a sphere so they do not pass through thin floors.
+    if (compound.getNumChildShapes() > 0) {
+        btVector3 centre;
+        btScalar radius;
+        compound.getBoundingSphere(centre, radius);
+        rigid.setCcdMotionThreshold(radius * 0.5f);
+        rigid.setCcdSweptSphereRadius(radius * 0.4f);
+    }
+    if (rigid.isInWorld()) impl_->world.updateSingleAabb(&rigid);
+    rigid.activate(true);
+}
+
+void BulletScene::SetBodyDesc(Body* body, const BodyDesc& desc) {
+    btRigidBody& rigid = *body->rigid;
+    const bool modeChanged = desc.kinematic != body->desc.kinematic;
+    // Bullet files bodies as moving or static when they are added: take it out to change that.
+    if (rigid.isInWorld()) impl_->world.removeRigidBody(&rigid);
+    body->desc = desc;
+    RefreshBody(body);
+    if (modeChanged) {
+        rigid.setLinearVelocity(btVector3(0, 0, 0));
+        rigid.setAngularVelocity(btVector3(0, 0, 0));
+        rigid.setInterpolationWorldTransform(rigid.getWorldTransform());
+    }
+    rigid.forceActivationState(desc.kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    impl_->world.addRigidBody(&rigid);
+    if (!desc.useGravity) rigid.setGravity(btVector3(0, 0, 0)); // adding applies the world's gravity
+}
+
+const BodyDesc& BulletScene::GetBodyDesc(const Body* body) const { return body->desc; }
+
+Pose BulletScene::BodyPose(const Body* body) const { return ToPose(body->rigid->getWorldTransform()); }
+
+void BulletScene::SetBodyPose(Body* body, const Pose& pose) {
+    btRigidBody& rigid = *body->rigid;
+    const btTransform t = ToBt(pose);
+    rigid.setWorldTransform(t);
+    // A kinematic body keeps its last pose as the start of the move, so the step derives its velocity.
+    if (!body->desc.kinematic) {
+        rigid.setInterpolationWorldTransform(t);
+        rigid.activate(true);
+    }
+    impl_->world.updateSingleAabb(&rigid);
+    for (Part* part : body->parts)
+        if (part->inWorld) {
+            part->object->setWorldTransform(t * part->pose);
+            impl_->world.updateSingleAabb(part->object.get());
+        }
+}
+
+glm::vec3 BulletScene::LinearVelocity(const Body* body) const { return ToGlm(body->rigid->getLinearVelocity()); }
+
+void BulletScene::SetLinearVelocity(Body* body, const glm::vec3& velocity) {
+    if (body->desc.kinematic || !Finite(velocity)) return;
+    body->rigid->setLinearVelocity(ToBt(velocity));
+    body->rigid->activate(true);
+}
+
+glm::vec3 BulletScene::AngularVelocity(const Body* body) const { return ToGlm(body->rigid->getAngularVelocity()); }
+
+void BulletScene::SetAngularVelocity(Body* body, const glm::vec3& velocity) {
+    if (body->desc.kinematic || !Finite(velocity)) return;
+    body->rigid->setAngularVelocity(ToBt(velocity));
+    body->rigid->activate(true);
+}
+
+void BulletScene::ApplyForce(Body* body, const glm::vec3& force) {
+    if (body->desc.kinematic || !Finite(force)) return;
+    body->rigid->applyCentralForce(ToBt(force));
+    body->rigid->activate(true);
+}
+
+void BulletScene::ApplyTorque(Body* body, const glm::vec3& torque) {
+    if (body->desc.kinematic || !Finite(torque)) return;
+    body->rigid->applyTorque(ToBt(torque));
+    body->rigid->activate(true);
+}
+
+void BulletScene::ApplyImpulse(Body* body, const glm::vec3& impulse) {
+    if (body->desc.kinematic || !Finite(impulse)) return;
+    body->rigid->applyCentralImpulse(ToBt(impulse));
+    body->rigid->activate(true);
+}
+
+void BulletScene::ApplyTorqueImpulse(Body* body, const glm::vec3& impulse) {
+    if (body->desc.kinematic || !Finite(impulse)) return;
+    body->rigid->applyTorqueImpulse(ToBt(impulse));
+    body->rigid->activate(true);
+}
+
+float BulletScene::InverseMass(const Body* body) const { return body->rigid->getInvMass(); }
+
+glm::vec3 BulletScene::ApplyInverseInertia(const Body* body, const glm::vec3& v) const {
+    return ToGlm(body->rigid->getInvInertiaTensorWorld() * ToBt(v));
+}
+
+bool BulletScene::IsSleeping(const Body* body) const { return !body->rigid->isActive(); }
+
+void BulletScene::WakeUp(Body* body) { body->rigid->activate(true); }
+
+// ---------------------------------------------------------------- queries and stepping
+
+// Bullet casts segments: an unlimited ray ends just past everything in the world.
+float BulletScene::RayLength(const glm::vec3& origin, float maxDistance) const {
+    if (!(maxDistance > 0.0f)) return 0.0f;
+    btVector3 lo, hi;
+    impl_->broadphase.getBroadphaseAabb(lo, hi);
+    if (!(lo.x() <= hi.x())) return 0.0f; // nothing in the world
+    const glm::vec3 centre = ToGlm((lo + hi) * 0.5f);
+    const float halfDiagonal = glm::length(ToGlm(hi - lo)) * 0.5f;
+    return std::min(maxDistance, glm::length(origin - centre) + halfDiagonal + 1.0f);
+}
+
+bool BulletScene::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                          std::uint32_t layerMask, RayHit& hit) const {
+    if (!Finite(origin) || !Finite(direction) || glm::length(direction) < 1e-6f || layerMask == 0) return false;
+    const glm::vec3 dir = glm::normalize(direction);
+    const float length = RayLength(origin, maxDistance);
+    if (length <= 0.0f) return false;
+    ClosestFiltered cb(layerMask);
+    impl_->world.rayTest(ToBt(origin), ToBt(origin + dir * length), cb);
+    if (!cb.part) return false;
+    hit.part = cb.part->user;
+    hit.body = cb.part->body ? cb.part->body->user : nullptr;
+    hit.distance = cb.m_closestHitFraction * length;
+    hit.point = origin + dir * hit.distance;
+    hit.normal = cb.normal;
+    return true;
+}
+
+void BulletScene::RaycastAll(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                             std::uint32_t layerMask, std::vector<RayHit>& hits) const {
+    hits.clear();
+    if (!Finite(origin) || !Finite(direction) || glm::length(direction) < 1e-6f || layerMask == 0) return;
+    const glm::vec3 dir = glm::normalize(direction);
+    const float length = RayLength(origin, maxDistance);
+    if (length <= 0.0f) return;
+    AllFiltered cb(layerMask);
+    impl_->world.rayTest(ToBt(origin), ToBt(origin + dir * length), cb);
+    std::sort(cb.entries.begin(), cb.entries.end(),
+              [](const AllFiltered::Entry& a, const AllFiltered::Entry& b) { return a.fraction < b.fraction; });
+    for (const auto& e : cb.entries) {
+        RayHit h;
+        h.part = e.part->user;
+        h.body = e.part->body ? e.part->body->user : nullptr;
+        h.distance = e.fraction * length;
+        h.point = origin + dir * h.distance;
+        h.normal = e.normal;
+        hits.push_back(h);
+    }
+}
+
+void BulletScene::Step(float dt) {
+    if (!(dt > 0.0f)) return;
+    impl_->world.stepSimulation(dt, 0);
+    // Parts that cannot ride in a compound follow their body's new pose.
+    for (Body* body : impl_->bodies) {
+        if (body->desc.kinematic) continue;
+        const btTransform& t = body->rigid->getWorldTransform();
+        for (Part* part : body->parts)
+            if (part->inWorld) {
+                part->object->setWorldTransform(t * part->pose);
+                impl_->world.updateSingleAabb(part->object.get());
+            }
+    }
+}
+
+} // namespace engine::physics
