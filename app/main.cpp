@@ -1,1 +1,62 @@
-int main() { return 0; }
+// boltworks: the game's executable. Parses the command line and runs a host.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "engine/core/Log.h"
+#include "engine/data/DataLibrary.h"
+#include "engine/host/HeadlessHost.h"
+#include "game/Register.h"
+
+namespace {
+
+int CheckData(const std::string& dataDir) {
+    engine::DataLibrary library(dataDir);
+    library.MakeCurrent();
+    engine::LoadReport report;
+    library.LoadIndex(report);
+    library.CheckAll(report);
+    for (const auto& issue : report.Issues()) std::printf("%s\n", issue.ToString().c_str());
+    if (!report.Ok()) {
+        std::printf("%zu problem(s) in %s\n", report.Issues().size(), dataDir.c_str());
+        return 1;
+    }
+    std::printf("data OK: %zu scene(s), %zu template(s) in %s\n", library.Scenes().size(),
+                library.TemplateNames().size(), dataDir.c_str());
+    return 0;
+}
+
+int RunHeadless(const app::Options& options) {
+    engine::HeadlessHost host(options.dataDir, options.frameStep);
+    if (!host.Boot()) return 1;
+    const std::string scene = options.scene.empty() ? "Main" : options.scene;
+    if (!host.LoadScene(scene)) return 1;
+    host.RunFrames(options.frames < 0 ? 1 : options.frames);
+    engine::Log::Info("ran " + std::to_string(options.frames) + " frame(s) of \"" + scene + "\"");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    app::Options options;
+    std::string error;
+    if (!app::ParseCommandLine(args, options, error)) {
+        std::fprintf(stderr, "boltworks: %s\n\n%s", error.c_str(), app::UsageText());
+        return 2;
+    }
+    if (options.help) {
+        std::printf("%s", app::UsageText());
+        return 0;
+    }
+    if (options.dataDir.empty()) options.dataDir = engine::FindDefaultDataDir(argv[0]);
+    game::RegisterGameComponents();
+
+    if (options.checkData) return CheckData(options.dataDir);
+    if (options.headless) return RunHeadless(options);
+    std::fprintf(stderr, "boltworks: this build has no desktop host yet; run with --headless\n");
+    return 1;
+}

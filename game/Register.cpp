@@ -1,9 +1,18 @@
-// Registers every game component type with the engine's component registry, so that
-// scene and template files can name them.
+// Registers every component type with the component registry, so that scene and template
+// files can name them: the engine's own first, then each game subsystem's.
 #include "game/Register.h"
+
+#include "engine/data/ComponentRegistry.h"
+#include "engine/host/EngineComponents.h"
+#include "game/foundation/FoundationRegistration.h"
 
 namespace game {
 
-void RegisterGameComponents() {}
+void RegisterGameComponents(engine::ComponentRegistry& registry) {
+    engine::RegisterEngineComponents(registry);
+    RegisterFoundationComponents(registry);
+}
+
+void RegisterGameComponents() { RegisterGameComponents(engine::ComponentRegistry::Global()); }
 
 } // namespace game

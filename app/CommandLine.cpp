@@ -1,0 +1,62 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+
+namespace app {
+
+namespace {
+bool ParseInt(const std::string& text, int& out) {
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && p == end;
+}
+} // namespace
+
+const char* UsageText() {
+    return "usage: boltworks [options]\n"
+           "  --headless        run without a window, GPU or audio, at a fixed frame step\n"
+           "  --scene NAME      start at scene NAME (default \"Main\")\n"
+           "  --frames N        headless: run N frames, then exit\n"
+           "  --data DIR        the designer-data folder (default: the shipped data/)\n"
+           "  --check-data      load and validate every scene and template, list every problem,\n"
+           "                    exit 1 if there is any\n"
+           "  --help            show this text\n";
+}
+
+bool ParseCommandLine(const std::vector<std::string>& args, Options& options, std::string& error) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            options.help = true;
+        } else if (a == "--headless") {
+            options.headless = true;
+        } else if (a == "--check-data") {
+            options.checkData = true;
+        } else if (a == "--scene") {
+            if (!value(options.scene)) return false;
+        } else if (a == "--data") {
+            if (!value(options.dataDir)) return false;
+        } else if (a == "--frames") {
+            if (!value(v)) return false;
+            if (!ParseInt(v, options.frames) || options.frames < 0) {
+                error = "--frames needs a whole number >= 0, got \"" + v + "\"";
+                return false;
+            }
+        } else {
+            error = "unknown option \"" + a + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace app

@@ -1,0 +1,23 @@
+// The boltworks command line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+    bool help = false;
+    bool headless = false;
+    bool checkData = false;
+    std::string scene;   // empty: "Main"
+    std::string dataDir; // empty: the shipped data folder
+    int frames = -1;     // headless: frames to run (-1: one)
+    float frameStep = 1.0f / 30.0f;
+};
+
+// Fills `options`; false with `error` set on an unknown option or a bad value.
+bool ParseCommandLine(const std::vector<std::string>& args, Options& options, std::string& error);
+const char* UsageText();
+
+} // namespace app

@@ -1,0 +1,105 @@
+#include "engine/data/Fields.h"
+
+#include <cstdio>
+
+#include "engine/core/SceneObject.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/data/DataLibrary.h"
+
+namespace engine {
+
+void ReferenceScope::AddRoot(std::string nameInFile, SceneObject* object) {
+    roots_.emplace_back(std::move(nameInFile), Handle<SceneObject>(object));
+}
+
+SceneObject* ReferenceScope::Find(std::string_view path) const {
+    const auto slash = path.find('/');
+    const std::string_view head = path.substr(0, slash);
+    for (const auto& [name, handle] : roots_) {
+        if (name != head || !handle) continue;
+        if (slash == std::string_view::npos) return handle.Get();
+        if (SceneObject* found = handle->Find(path.substr(slash + 1))) return found;
+    }
+    return nullptr;
+}
+
+void FieldReader::RunFixups(const ReferenceScope& scope) {
+    auto pending = std::move(fixups_);
+    fixups_.clear();
+    const std::string savedPath = objectPath, savedField = field;
+    for (auto& p : pending) {
+        objectPath = p.objectPath;
+        field = p.field;
+        p.fixup(scope, *this);
+    }
+    objectPath = savedPath;
+    field = savedField;
+}
+
+bool FieldTraits<Color>::Read(const Json& j, Color& out, FieldReader& r) {
+    if (j.is_string()) {
+        const std::string s = j.get<std::string>();
+        unsigned rr = 0, gg = 0, bb = 0, aa = 255;
+        const bool ok = (s.size() == 7 && std::sscanf(s.c_str(), "#%2x%2x%2x", &rr, &gg, &bb) == 3) ||
+                        (s.size() == 9 && std::sscanf(s.c_str(), "#%2x%2x%2x%2x", &rr, &gg, &bb, &aa) == 4);
+        if (!ok) {
+            r.Error("expected a colour \"#rrggbb\" or \"#rrggbbaa\", got \"" + s + "\"");
+            return false;
+        }
+        out = Color(rr / 255.0f, gg / 255.0f, bb / 255.0f, aa / 255.0f);
+        return true;
+    }
+    if (!j.is_array() || (j.size() != 3 && j.size() != 4)) {
+        r.Error("expected a colour [r, g, b] or [r, g, b, a] in 0..1, got " + detail::JsonKind(j));
+        return false;
+    }
+    float v[4] = {0, 0, 0, 1};
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        if (!j[i].is_number()) {
+            r.Error("colour element " + std::to_string(i) + " must be a number");
+            return false;
+        }
+        v[i] = j[i].get<float>();
+        if (v[i] < 0.0f || v[i] > 1.0f) {
+            r.Error("colour element " + std::to_string(i) + " is outside 0..1");
+            return false;
+        }
+    }
+    out = Color(v[0], v[1], v[2], v[3]);
+    return true;
+}
+
+namespace detail {
+
+std::string JsonKind(const Json& j) {
+    switch (j.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "a boolean";
+    case Json::value_t::string: return "a string";
+    case Json::value_t::array: return "a list";
+    case Json::value_t::object: return "an object";
+    case Json::value_t::number_float: return "a number";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "a whole number";
+    default: return "an unsupported value";
+    }
+}
+
+std::string RegisteredTypeName(const Component& c) {
+    const ComponentType* t = ComponentRegistry::Global().FindByType(std::type_index(typeid(c)));
+    return t ? t->name : std::string();
+}
+
+Component* FindComponentByTypeName(SceneObject& object, std::string_view typeName) {
+    for (const auto& c : object.Components())
+        if (!c->IsBeingDestroyed() && RegisteredTypeName(*c) == typeName) return c.get();
+    return nullptr;
+}
+
+bool TemplateExists(const DataLibrary* library, const std::string& name) {
+    if (!library) library = DataLibrary::Current();
+    return library && library->HasTemplate(name);
+}
+
+} // namespace detail
+} // namespace engine

@@ -1,0 +1,537 @@
+// Designer fields: how a component type declares the fields that scene and template files set.
+//
+//   class Spinner : public engine::Component {
+//   public:
+//       static void DeclareFields(engine::FieldSet<Spinner>& f) {
+//           f.Add("speed", &Spinner::speed);
+//           f.Add("_target", &Spinner::_target);
+//       }
+//   private:
+//       float speed = 1.0f;
+//       engine::Handle<engine::Transform> _target;
+//   };
+//
+// Supported field types: bool, integers, float, double, std::string, enumerations with
+// BW_ENUM_NAMES, glm::vec2/3/4, glm::quat (Euler degrees), Color, std::vector of any of
+// these, Handle<SceneObject | Transform | a component | an interface> (a path from the
+// file's root, optionally "path:TypeName"), std::shared_ptr<R> for resources by name,
+// TemplateRef (a template by name) and plain records that declare their own fields.
+// A derived type takes its base's fields with f.Inherit<Base>().
+#pragma once
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/data/LoadReport.h"
+#include "engine/math/Color.h"
+#include "engine/math/Euler.h"
+
+namespace engine {
+
+using Json = nlohmann::json;
+
+class DataLibrary;
+class SceneObject;
+class Transform;
+
+// Maps an enumeration's member names to values for designer files:
+//   BW_ENUM_NAMES(GunMode, {"SAFE", GunMode::SAFE}, {"SINGLE", GunMode::SINGLE})
+// (at global scope, after the enumeration).
+template <typename E>
+struct EnumNames;
+#define BW_ENUM_NAMES(E, ...)                                                          \
+    template <>                                                                        \
+    struct engine::EnumNames<E> {                                                      \
+        static constexpr std::pair<std::string_view, E> entries[] = {__VA_ARGS__};    \
+        static constexpr std::string_view typeName = #E;                               \
+    }
+
+template <typename E>
+concept NamedEnum = std::is_enum_v<E> && requires { EnumNames<E>::entries; };
+
+template <NamedEnum E>
+std::string_view EnumToString(E value) {
+    for (const auto& [name, v] : EnumNames<E>::entries)
+        if (v == value) return name;
+    return {};
+}
+
+// A template named in designer data; instantiate it with engine::Instantiate (engine/data/Instantiate.h).
+struct TemplateRef {
+    std::string name;
+    bool Empty() const { return name.empty(); }
+    friend bool operator==(const TemplateRef&, const TemplateRef&) = default;
+};
+
+// Resources by name (materials, meshes, clips, sounds...): each module installs a loader for its type.
+template <typename R>
+class Resources {
+public:
+    using Loader = std::function<std::shared_ptr<R>(const std::string& name, std::string& error)>;
+    static void SetLoader(std::string kind, Loader loader) {
+        State().kind = std::move(kind);
+        State().loader = std::move(loader);
+        State().cache.clear();
+    }
+    static bool HasLoader() { return static_cast<bool>(State().loader); }
+    static const std::string& Kind() { return State().kind; }
+    // The named resource, loaded once and shared; empty (with `error` set) when there is none.
+    static std::shared_ptr<R> Find(const std::string& name, std::string* error = nullptr) {
+        auto& s = State();
+        for (auto& [n, r] : s.cache)
+            if (n == name) return r;
+        std::string err;
+        std::shared_ptr<R> r;
+        if (s.loader)
+            r = s.loader(name, err);
+        else
+            err = "no " + s.kind + " loader is installed";
+        if (r) s.cache.emplace_back(name, r);
+        if (!r && error) *error = err.empty() ? "unknown " + s.kind + " \"" + name + "\"" : err;
+        return r;
+    }
+    static void ClearCache() { State().cache.clear(); }
+
+private:
+    struct StateT {
+        std::string kind = "resource";
+        Loader loader;
+        std::vector<std::pair<std::string, std::shared_ptr<R>>> cache;
+    };
+    static StateT& State() {
+        static StateT s;
+        return s;
+    }
+};
+
+// Resolves "Root/Child" paths within the objects built from one file (or one template instance).
+class ReferenceScope {
+public:
+    void AddRoot(std::string nameInFile, SceneObject* object);
+    SceneObject* Find(std::string_view path) const;
+
+private:
+    std::vector<std::pair<std::string, Handle<SceneObject>>> roots_;
+};
+
+// Reading context: where we are (for messages) and the references waiting for the whole file.
+class FieldReader {
+public:
+    FieldReader(LoadReport& report, std::string file, const DataLibrary* library)
+        : report_(report), file_(std::move(file)), library_(library) {}
+
+    std::string objectPath;
+    std::string field;
+
+    void Error(const std::string& message) { report_.Add(file_, objectPath, field, message); }
+    const std::string& File() const { return file_; }
+    const DataLibrary* Library() const { return library_; }
+    LoadReport& Report() { return report_; }
+
+    using Fixup = std::function<void(const ReferenceScope&, FieldReader&)>;
+    // Runs `fixup` once every object of the file exists, with this position restored for messages.
+    void Defer(Fixup fixup) { fixups_.push_back({objectPath, field, std::move(fixup)}); }
+    void RunFixups(const ReferenceScope& scope);
+
+private:
+    struct Pending {
+        std::string objectPath, field;
+        Fixup fixup;
+    };
+    LoadReport& report_;
+    std::string file_;
+    const DataLibrary* library_;
+    std::vector<Pending> fixups_;
+};
+
+namespace detail {
+std::string JsonKind(const Json& j);
+// The registered name of a component's type, or "" when unregistered.
+std::string RegisteredTypeName(const Component& c);
+Component* FindComponentByTypeName(SceneObject& object, std::string_view typeName);
+bool TemplateExists(const DataLibrary* library, const std::string& name);
+} // namespace detail
+
+template <typename F, typename = void>
+struct FieldTraits; // specialised below for each supported type
+
+class FieldList;
+
+template <typename T>
+class FieldSet {
+public:
+    explicit FieldSet(FieldList& list) : list_(list) {}
+
+    template <typename F, typename C>
+        requires std::is_base_of_v<C, T>
+    void Add(std::string name, F C::*member);
+    // A field read by custom code (for setters with side effects or derived values).
+    void AddCustom(std::string name, std::function<bool(T&, const Json&, FieldReader&)> read);
+    // Takes every field that Base declares.
+    template <typename Base>
+        requires std::is_base_of_v<Base, T>
+    void Inherit();
+
+private:
+    FieldList& list_;
+};
+
+struct FieldEntry {
+    std::string name;
+    std::function<bool(void* self, const Json& value, FieldReader& reader)> read;
+};
+
+class FieldList {
+public:
+    const FieldEntry* Find(std::string_view name) const {
+        for (const auto& e : entries)
+            if (e.name == name) return &e;
+        return nullptr;
+    }
+    std::vector<FieldEntry> entries;
+};
+
+template <typename T>
+template <typename F, typename C>
+    requires std::is_base_of_v<C, T>
+void FieldSet<T>::Add(std::string name, F C::*member) {
+    list_.entries.push_back({std::move(name), [member](void* self, const Json& j, FieldReader& r) {
+                                 return FieldTraits<F>::Read(j, static_cast<T*>(self)->*member, r);
+                             }});
+}
+
+template <typename T>
+void FieldSet<T>::AddCustom(std::string name, std::function<bool(T&, const Json&, FieldReader&)> read) {
+    list_.entries.push_back({std::move(name), [read = std::move(read)](void* self, const Json& j, FieldReader& r) {
+                                 return read(*static_cast<T*>(self), j, r);
+                             }});
+}
+
+template <typename T>
+template <typename Base>
+    requires std::is_base_of_v<Base, T>
+void FieldSet<T>::Inherit() {
+    FieldList base;
+    FieldSet<Base> set(base);
+    Base::DeclareFields(set);
+    for (auto& e : base.entries) {
+        list_.entries.push_back({e.name, [read = e.read](void* self, const Json& j, FieldReader& r) {
+                                     Base* asBase = static_cast<T*>(self);
+                                     return read(asBase, j, r);
+                                 }});
+    }
+}
+
+// ---------------------------------------------------------------- traits
+
+template <typename T>
+concept HasDeclareFields = requires(FieldSet<T>& f) { T::DeclareFields(f); };
+
+template <>
+struct FieldTraits<bool> {
+    static bool Read(const Json& j, bool& out, FieldReader& r) {
+        if (!j.is_boolean()) {
+            r.Error("expected true or false, got " + detail::JsonKind(j));
+            return false;
+        }
+        out = j.get<bool>();
+        return true;
+    }
+};
+
+template <typename I>
+struct FieldTraits<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
+    static bool Read(const Json& j, I& out, FieldReader& r) {
+        double v = 0;
+        if (j.is_number_integer()) {
+            v = static_cast<double>(j.get<long long>());
+        } else if (j.is_number_float() && std::floor(j.get<double>()) == j.get<double>()) {
+            v = j.get<double>();
+        } else {
+            r.Error("expected a whole number, got " + detail::JsonKind(j));
+            return false;
+        }
+        if (v < static_cast<double>(std::numeric_limits<I>::lowest()) ||
+            v > static_cast<double>(std::numeric_limits<I>::max())) {
+            r.Error("value " + j.dump() + " is out of range");
+            return false;
+        }
+        out = static_cast<I>(v);
+        return true;
+    }
+};
+
+template <typename R>
+struct FieldTraits<R, std::enable_if_t<std::is_floating_point_v<R>>> {
+    static bool Read(const Json& j, R& out, FieldReader& r) {
+        if (!j.is_number()) {
+            r.Error("expected a number, got " + detail::JsonKind(j));
+            return false;
+        }
+        out = static_cast<R>(j.get<double>());
+        return true;
+    }
+};
+
+template <>
+struct FieldTraits<std::string> {
+    static bool Read(const Json& j, std::string& out, FieldReader& r) {
+        if (!j.is_string()) {
+            r.Error("expected a string, got " + detail::JsonKind(j));
+            return false;
+        }
+        out = j.get<std::string>();
+        return true;
+    }
+};
+
+template <NamedEnum E>
+struct FieldTraits<E> {
+    static bool Read(const Json& j, E& out, FieldReader& r) {
+        std::string expected;
+        for (const auto& [name, v] : EnumNames<E>::entries) expected += (expected.empty() ? "" : ", ") + std::string(name);
+        if (!j.is_string()) {
+            r.Error("expected a member name of " + std::string(EnumNames<E>::typeName) + " (" + expected + "), got " +
+                    detail::JsonKind(j));
+            return false;
+        }
+        const std::string s = j.get<std::string>();
+        for (const auto& [name, v] : EnumNames<E>::entries) {
+            if (name == s) {
+                out = v;
+                return true;
+            }
+        }
+        r.Error("unknown member \"" + s + "\" of " + std::string(EnumNames<E>::typeName) + " (expected one of " +
+                expected + ")");
+        return false;
+    }
+};
+
+namespace detail {
+template <int N>
+bool ReadFloats(const Json& j, float* out, FieldReader& r) {
+    if (!j.is_array() || j.size() != N) {
+        r.Error("expected an array of " + std::to_string(N) + " numbers, got " + JsonKind(j));
+        return false;
+    }
+    for (int i = 0; i < N; ++i) {
+        if (!j[i].is_number()) {
+            r.Error("element " + std::to_string(i) + " must be a number, got " + JsonKind(j[i]));
+            return false;
+        }
+        out[i] = j[i].get<float>();
+    }
+    return true;
+}
+} // namespace detail
+
+template <int N>
+struct FieldTraits<glm::vec<N, float, glm::defaultp>> {
+    static bool Read(const Json& j, glm::vec<N, float, glm::defaultp>& out, FieldReader& r) {
+        float v[N];
+        if (!detail::ReadFloats<N>(j, v, r)) return false;
+        for (int i = 0; i < N; ++i) out[i] = v[i];
+        return true;
+    }
+};
+
+template <>
+struct FieldTraits<glm::quat> {
+    static bool Read(const Json& j, glm::quat& out, FieldReader& r) {
+        float v[3];
+        if (!detail::ReadFloats<3>(j, v, r)) return false;
+        out = EulerToQuat({v[0], v[1], v[2]});
+        return true;
+    }
+};
+
+template <>
+struct FieldTraits<Color> {
+    static bool Read(const Json& j, Color& out, FieldReader& r);
+};
+
+template <typename F>
+struct FieldTraits<std::vector<F>> {
+    static bool Read(const Json& j, std::vector<F>& out, FieldReader& r) {
+        if (!j.is_array()) {
+            r.Error("expected a list, got " + detail::JsonKind(j));
+            return false;
+        }
+        const std::string base = r.field;
+        std::vector<F> items(j.size());
+        bool ok = true;
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            r.field = base + "[" + std::to_string(i) + "]";
+            ok = FieldTraits<F>::Read(j[i], items[i], r) && ok;
+        }
+        r.field = base;
+        // Deferred references write into the elements later, so the list must not move again.
+        out = std::move(items);
+        return ok;
+    }
+};
+
+template <typename T>
+struct FieldTraits<Handle<T>> {
+    static bool Read(const Json& j, Handle<T>& out, FieldReader& r) {
+        if (j.is_null()) {
+            out.Reset();
+            return true;
+        }
+        if (!j.is_string()) {
+            r.Error("expected a path string or null, got " + detail::JsonKind(j));
+            return false;
+        }
+        std::string text = j.get<std::string>();
+        Handle<T>* target = &out;
+        r.Defer([target, text](const ReferenceScope& scope, FieldReader& rr) { Resolve(*target, text, scope, rr); });
+        return true;
+    }
+
+    static void Resolve(Handle<T>& out, const std::string& text, const ReferenceScope& scope, FieldReader& r) {
+        const auto colon = text.find(':');
+        const std::string path = text.substr(0, colon);
+        const std::string typeName = colon == std::string::npos ? std::string() : text.substr(colon + 1);
+        SceneObject* object = scope.Find(path);
+        if (!object) {
+            r.Error("no object at \"" + path + "\"");
+            return;
+        }
+        if constexpr (std::is_same_v<T, SceneObject>) {
+            out = object;
+        } else if constexpr (std::is_same_v<T, Transform>) {
+            out = &ObjectTransform(*object);
+        } else {
+            T* found = nullptr;
+            if (!typeName.empty()) {
+                Component* c = detail::FindComponentByTypeName(*object, typeName);
+                if (!c) {
+                    r.Error("no component \"" + typeName + "\" on \"" + path + "\"");
+                    return;
+                }
+                found = dynamic_cast<T*>(c);
+                if (!found) {
+                    r.Error("component \"" + typeName + "\" on \"" + path + "\" is not of the field's type");
+                    return;
+                }
+            } else {
+                found = FindOn(*object);
+                if (!found) {
+                    r.Error("\"" + path + "\" has no component of the field's type");
+                    return;
+                }
+            }
+            out = found;
+        }
+    }
+
+private:
+    static Transform& ObjectTransform(SceneObject& o);
+    static T* FindOn(SceneObject& o);
+};
+
+template <typename R>
+struct FieldTraits<std::shared_ptr<R>> {
+    static bool Read(const Json& j, std::shared_ptr<R>& out, FieldReader& r) {
+        if (j.is_null()) {
+            out.reset();
+            return true;
+        }
+        if (!j.is_string()) {
+            r.Error("expected a " + Resources<R>::Kind() + " name, got " + detail::JsonKind(j));
+            return false;
+        }
+        std::string error;
+        out = Resources<R>::Find(j.get<std::string>(), &error);
+        if (!out) {
+            r.Error(error);
+            return false;
+        }
+        return true;
+    }
+};
+
+template <>
+struct FieldTraits<TemplateRef> {
+    static bool Read(const Json& j, TemplateRef& out, FieldReader& r) {
+        if (j.is_null()) {
+            out.name.clear();
+            return true;
+        }
+        if (!j.is_string()) {
+            r.Error("expected a template name, got " + detail::JsonKind(j));
+            return false;
+        }
+        out.name = j.get<std::string>();
+        if (!detail::TemplateExists(r.Library(), out.name)) {
+            r.Error("unknown template \"" + out.name + "\"");
+            return false;
+        }
+        return true;
+    }
+};
+
+// Plain records (value types in designer lists) that declare their own fields.
+template <typename S>
+    requires(HasDeclareFields<S> && !std::is_base_of_v<Component, S>)
+struct FieldTraits<S> {
+    static bool Read(const Json& j, S& out, FieldReader& r) {
+        if (!j.is_object()) {
+            r.Error("expected an object, got " + detail::JsonKind(j));
+            return false;
+        }
+        static const FieldList fields = [] {
+            FieldList list;
+            FieldSet<S> set(list);
+            S::DeclareFields(set);
+            return list;
+        }();
+        const std::string base = r.field;
+        bool ok = true;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            r.field = base + "." + it.key();
+            const FieldEntry* e = fields.Find(it.key());
+            if (!e) {
+                r.Error("unknown field");
+                ok = false;
+                continue;
+            }
+            ok = e->read(&out, it.value(), r) && ok;
+        }
+        r.field = base;
+        return ok;
+    }
+};
+
+} // namespace engine
+
+// Handle resolution needs the full SceneObject; it is defined here so Fields.h users get it.
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+template <typename T>
+Transform& FieldTraits<Handle<T>>::ObjectTransform(SceneObject& o) {
+    return o.GetTransform();
+}
+template <typename T>
+T* FieldTraits<Handle<T>>::FindOn(SceneObject& o) {
+    return o.GetComponent<T>();
+}
+} // namespace engine

@@ -1,0 +1,31 @@
+#include "engine/data/LoadReport.h"
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+std::string LoadIssue::ToString() const {
+    std::string out = file;
+    for (const std::string* part : {&objectPath, &field}) {
+        if (part->empty()) continue;
+        out += ": ";
+        out += *part;
+    }
+    out += ": ";
+    out += message;
+    return out;
+}
+
+void LoadReport::Add(std::string file, std::string objectPath, std::string field, std::string message) {
+    issues_.push_back({std::move(file), std::move(objectPath), std::move(field), std::move(message)});
+}
+
+void LoadReport::Append(const LoadReport& other) {
+    issues_.insert(issues_.end(), other.issues_.begin(), other.issues_.end());
+}
+
+void LoadReport::LogAll() const {
+    for (const auto& issue : issues_) Log::Error(issue.ToString());
+}
+
+} // namespace engine

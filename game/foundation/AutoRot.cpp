@@ -1,0 +1,9 @@
+#include "game/foundation/AutoRot.h"
+
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+
+void AutoRot::OnFrame() {
+    const float dt = GetWorld().GetTime().deltaTime;
+    GetTransform().Rotate(-rotationDirection * dt * 250.0f, engine::Space::Self);
+}

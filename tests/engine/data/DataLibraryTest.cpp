@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/World.h"
+#include "engine/data/DataLibrary.h"
+#include "engine/data/Instantiate.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Mode { SAFE, SINGLE, AUTO };
+
+} // namespace
+
+BW_ENUM_NAMES(Mode, {"SAFE", Mode::SAFE}, {"SINGLE", Mode::SINGLE}, {"AUTO", Mode::AUTO});
+
+namespace {
+
+struct Range {
+    float min = 0, max = 0;
+    static void DeclareFields(engine::FieldSet<Range>& f) {
+        f.Add("min", &Range::min);
+        f.Add("max", &Range::max);
+    }
+};
+
+struct Part : engine::Component {
+    float speed = 1;
+    int count = 0;
+    bool flag = false;
+    std::string label;
+    Mode mode = Mode::SAFE;
+    glm::vec3 offset{0};
+    engine::Color tint;
+    std::vector<Range> ranges;
+    engine::Handle<engine::Transform> target;
+    engine::Handle<Part> partner;
+    std::vector<engine::Handle<engine::SceneObject>> others;
+    engine::TemplateRef spawn;
+    // What the references held when the created call ran.
+    bool targetSetAtCreation = false;
+
+    static void DeclareFields(engine::FieldSet<Part>& f) {
+        f.Add("speed", &Part::speed);
+        f.Add("count", &Part::count);
+        f.Add("flag", &Part::flag);
+        f.Add("label", &Part::label);
+        f.Add("mode", &Part::mode);
+        f.Add("offset", &Part::offset);
+        f.Add("tint", &Part::tint);
+        f.Add("ranges", &Part::ranges);
+        f.Add("target", &Part::target);
+        f.Add("partner", &Part::partner);
+        f.Add("others", &Part::others);
+        f.Add("spawn", &Part::spawn);
+    }
+    void OnCreated() override { targetSetAtCreation = static_cast<bool>(target); }
+};
+
+struct SpecialPart : Part {
+    float extra = 0;
+    static void DeclareFields(engine::FieldSet<SpecialPart>& f) {
+        f.Inherit<Part>();
+        f.Add("extra", &SpecialPart::extra);
+    }
+};
+
+struct DataFixture : ::testing::Test {
+    fs::path dir = fs::temp_directory_path() / ("bw-data-" + std::to_string(::getpid()) + "-" +
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    void SetUp() override {
+        fs::create_directories(dir / "scenes");
+        fs::create_directories(dir / "templates");
+        engine::ComponentRegistry::Global().Add<Part>("Part");
+        engine::ComponentRegistry::Global().Add<SpecialPart>("SpecialPart");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    void Write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
+};
+
+const char* kWidget = R"({"object": {"name": "Widget",
+  "components": [{"type": "Part", "fields": {"target": "Widget/Tip", "partner": "Widget/Tip:Part"}}],
+  "children": [{"name": "Tip", "components": [{"type": "Part"}]}]}})";
+
+TEST_F(DataFixture, SceneSetsEveryFieldKindAndWiresReferencesBeforeCreation) {
+    Write("scenes.json", R"({"scenes": ["one"]})");
+    Write("templates/Widget.json", kWidget);
+    Write("scenes/one.json", R"({"objects": [
+      {"name": "Gun", "layer": 9, "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": 2,
+       "components": [{"type": "SpecialPart", "fields": {
+          "speed": 2.5, "count": 3, "flag": true, "label": "hi", "mode": "AUTO", "offset": [1, 0, -1],
+          "tint": "#ff000080", "ranges": [{"min": 1, "max": 2}, {"max": 5}], "target": "Gun/Bolt",
+          "partner": "Gun/Bolt:Part", "others": ["Gun", "Gun/Bolt", null], "spawn": "Widget", "extra": 7}}],
+       "children": [{"name": "Bolt", "active": false, "components": [{"type": "Part", "enabled": false}]}]}]})");
+    engine::DataLibrary library(dir.string());
+    engine::LoadReport report;
+    ASSERT_TRUE(library.LoadIndex(report));
+    engine::World world;
+    ASSERT_TRUE(library.BuildScene(world, "one", report)) << report.Issues()[0].ToString();
+
+    auto* gun = world.FindObject("Gun");
+    ASSERT_NE(gun, nullptr);
+    auto* p = gun->GetComponent<SpecialPart>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(gun->Layer(), 9);
+    EXPECT_FLOAT_EQ(gun->GetTransform().LocalScale().y, 2.0f);
+    EXPECT_FLOAT_EQ(p->speed, 2.5f);
+    EXPECT_EQ(p->count, 3);
+    EXPECT_TRUE(p->flag);
+    EXPECT_EQ(p->label, "hi");
+    EXPECT_EQ(p->mode, Mode::AUTO);
+    EXPECT_FLOAT_EQ(p->tint.r, 1.0f);
+    EXPECT_NEAR(p->tint.a, 128 / 255.0f, 1e-6);
+    ASSERT_EQ(p->ranges.size(), 2u);
+    EXPECT_FLOAT_EQ(p->ranges[1].max, 5.0f);
+    EXPECT_FLOAT_EQ(p->extra, 7.0f);
+    auto* bolt = world.FindObject("Gun/Bolt");
+    EXPECT_EQ(p->target.Get(), &bolt->GetTransform());
+    EXPECT_EQ(p->partner.Get(), bolt->GetComponent<Part>());
+    ASSERT_EQ(p->others.size(), 3u);
+    EXPECT_EQ(p->others[1].Get(), bolt);
+    EXPECT_FALSE(p->others[2]);
+    EXPECT_TRUE(p->targetSetAtCreation);
+    EXPECT_FALSE(bolt->ActiveSelf());
+    EXPECT_FALSE(bolt->GetComponent<Part>()->Enabled());
+    EXPECT_EQ(p->spawn.name, "Widget");
+}
+
+TEST_F(DataFixture, ClonesReferenceIntoThemselves) {
+    Write("scenes.json", R"({"scenes": []})");
+    Write("templates/Widget.json", kWidget);
+    engine::DataLibrary library(dir.string());
+    library.MakeCurrent();
+    engine::LoadReport report;
+    library.LoadIndex(report);
+    engine::World world;
+    world.MakeCurrent();
+    auto* a = engine::InstantiateAs<Part>({"Widget"});
+    auto* b = engine::InstantiateAs<Part>({"Widget"}, nullptr);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->target.Get(), &a->Owner().Find("Tip")->GetTransform());
+    EXPECT_EQ(b->target.Get(), &b->Owner().Find("Tip")->GetTransform());
+    EXPECT_NE(a->target.Get(), b->target.Get());
+    EXPECT_TRUE(a->targetSetAtCreation);
+    EXPECT_EQ(engine::Instantiate({"Nope"}), nullptr);
+}
+
+TEST_F(DataFixture, EveryProblemNamesFileObjectPathAndField) {
+    Write("scenes.json", R"({"scenes": ["bad", "missing"]})");
+    Write("templates/Widget.json", kWidget);
+    Write("templates/Loop.json", R"({"object": {"name": "L", "children": [{"name": "x", "template": "Loop"}]}})");
+    Write("scenes/bad.json", R"({"objects": [
+      {"name": "Gun", "components": [
+        {"type": "Nope"},
+        {"type": "Part", "fields": {"sped": 1, "mode": "BURST", "target": "Gun/Nope", "partner": "Gun:Nope",
+                                    "count": 1.5, "label": 3, "tint": [2, 0, 0], "spawn": "Ghost",
+                                    "ranges": [{"min": "x"}]}}],
+       "children": [{"name": "Bolt", "colour": 1}, {"template": "Ghost"}]}]})");
+    engine::DataLibrary library(dir.string());
+    engine::LoadReport report;
+    library.LoadIndex(report);
+    library.CheckAll(report);
+    std::vector<std::string> lines;
+    for (const auto& i : report.Issues()) lines.push_back(i.ToString());
+    const std::string f = (dir / "scenes/bad.json").generic_string();
+    const std::vector<std::string> expected = {
+        f + ": Gun: components[0]: unknown component type \"Nope\"",
+        f + ": Gun: Part.sped: unknown field",
+        f + ": Gun: Part.mode: unknown member \"BURST\" of Mode (expected one of SAFE, SINGLE, AUTO)",
+        f + ": Gun: Part.count: expected a whole number, got a number",
+        f + ": Gun: Part.label: expected a string, got a whole number",
+        f + ": Gun: Part.tint: colour element 0 is outside 0..1",
+        f + ": Gun: Part.spawn: unknown template \"Ghost\"",
+        f + ": Gun: Part.ranges[0].min: expected a number, got a string",
+        f + ": Gun/Bolt: colour: unknown key",
+        f + ": Gun/Ghost: template: unknown template \"Ghost\"",
+        f + ": Gun: Part.target: no object at \"Gun/Nope\"",
+        f + ": Gun: Part.partner: no component \"Nope\" on \"Gun\"",
+        (dir / "scenes/missing.json").generic_string() + ": cannot open the file",
+    };
+    for (const auto& e : expected)
+        EXPECT_NE(std::find(lines.begin(), lines.end(), e), lines.end()) << "missing: " << e;
+    bool loopReported = false;
+    for (const auto& l : lines) loopReported |= l.find("nest too deeply") != std::string::npos;
+    EXPECT_TRUE(loopReported);
+}
+
+TEST_F(DataFixture, BrokenJsonAndBadIndexAreReportedNotFatal) {
+    Write("scenes.json", R"({"scenes": [1]})");
+    Write("templates/Broken.json", "{\"object\": {");
+    engine::DataLibrary library(dir.string());
+    engine::LoadReport report;
+    EXPECT_FALSE(library.LoadIndex(report));
+    library.CheckAll(report);
+    ASSERT_EQ(report.Issues().size(), 2u);
+    EXPECT_EQ(report.Issues()[0].field, "scenes[0]");
+    EXPECT_NE(report.Issues()[1].message.find("not valid JSON"), std::string::npos);
+}
+
+} // namespace
