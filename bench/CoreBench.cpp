@@ -1,0 +1,85 @@
+// Engine core costs: one frame call per component, one routine resume, and the heap
+// allocations of a steady frame (which must be zero).
+#include <benchmark/benchmark.h>
+
+#include "support/AllocationCounter.h"
+#include "engine/core/World.h"
+
+namespace {
+
+constexpr int kCount = 10000;
+constexpr float kDt = 1.0f / 30.0f;
+
+struct Ticker : engine::Component {
+    int frames = 0;
+    void OnFrame() override { ++frames; }
+};
+
+struct Idle : engine::Component {};
+
+engine::Task Loop(int& counter) {
+    while (true) {
+        ++counter;
+        co_await engine::NextFrame();
+    }
+}
+
+// One frame with 10 000 components that have a frame call; the figure is per component.
+void BM_FrameCallPerComponent(benchmark::State& state) {
+    engine::World world;
+    for (int i = 0; i < kCount; ++i) world.CreateObject("T").AddComponent<Ticker>();
+    world.Step(kDt);
+    for (auto _ : state) world.Step(kDt);
+    state.SetItemsProcessed(state.iterations() * kCount);
+    state.counters["ns_per_component"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kCount, benchmark::Counter::kIsRate |
+                                                                                 benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FrameCallPerComponent)->Unit(benchmark::kMicrosecond);
+
+// 10 000 components without a frame call cost nothing per frame.
+void BM_FrameWithIdleComponents(benchmark::State& state) {
+    engine::World world;
+    for (int i = 0; i < kCount; ++i) world.CreateObject("I").AddComponent<Idle>();
+    world.Step(kDt);
+    world.Step(kDt);
+    for (auto _ : state) world.Step(kDt);
+}
+BENCHMARK(BM_FrameWithIdleComponents)->Unit(benchmark::kMicrosecond);
+
+// One frame resuming 10 000 routines waiting for the next frame; the figure is per routine.
+void BM_RoutineResume(benchmark::State& state) {
+    engine::World world;
+    auto* host = world.CreateObject("Host").AddComponent<Idle>();
+    int counter = 0;
+    for (int i = 0; i < kCount; ++i) host->StartRoutine(Loop(counter));
+    world.Step(kDt);
+    for (auto _ : state) world.Step(kDt);
+    state.SetItemsProcessed(state.iterations() * kCount);
+    state.counters["ns_per_resume"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kCount, benchmark::Counter::kIsRate |
+                                                                                 benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RoutineResume)->Unit(benchmark::kMicrosecond);
+
+// Heap allocations per steady frame with both populations above.
+void BM_SteadyFrameAllocations(benchmark::State& state) {
+    engine::World world;
+    int counter = 0;
+    for (int i = 0; i < kCount; ++i) {
+        auto* t = world.CreateObject("T").AddComponent<Ticker>();
+        t->StartRoutine(Loop(counter));
+    }
+    for (int i = 0; i < 3; ++i) world.Step(kDt);
+    testing_support::ResetAllocationCount();
+    testing_support::ArmAllocationCounter(true);
+    for (auto _ : state) world.Step(kDt);
+    testing_support::ArmAllocationCounter(false);
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(testing_support::AllocationCount()) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SteadyFrameAllocations)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+
