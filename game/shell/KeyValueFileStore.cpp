@@ -1,0 +1,288 @@
+#include "game/shell/KeyValueFileStore.h"
+
+#include "engine/core/Log.h"
+#include "engine/persist/DurableFile.h"
+#include "engine/persist/NumberText.h"
+#include "engine/persist/PreferenceStore.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+std::vector<std::string> SplitLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) {
+            lines.push_back(bytes.substr(start)); // last line without a newline (a cut write)
+            break;
+        }
+        lines.push_back(bytes.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string FileNameOf(const std::string& path) {
+    // Paths may come from another platform's folder: either separator ends a folder name.
+    auto slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+} // namespace
+
+std::mutex& KeyValueFileStore::Lock() {
+    static std::mutex lock;
+    return lock;
+}
+
+void KeyValueFileStore::Problem(std::string text) {
+    engine::Log::Warning("key-value store: " + text);
+    loadProblems.push_back(std::move(text));
+}
+
+KeyValueFileStore::Lines* KeyValueFileStore::FindFile(const std::string& path) {
+    for (auto& [p, lines] : keyStringsForFileDict)
+        if (p == path) return &lines;
+    return nullptr;
+}
+
+void KeyValueFileStore::AddFile(const std::string& path, Lines lines) {
+    keyStringsForFileDict.emplace_back(path, std::move(lines));
+}
+
+void KeyValueFileStore::Init(const std::filesystem::path& folder, engine::PreferenceStore& preferences) {
+    folderPath = folder;
+    prefs = &preferences;
+    keyValueDict.clear();
+    keyStringsForFileDict.clear();
+    unreadableFiles.clear();
+    loadProblems.clear();
+
+    std::vector<std::string> paths;
+    const std::string stored = prefs->GetString(filePathKey, "");
+    if (!stored.empty()) {
+        std::vector<std::string> recordProblems;
+        auto record = FilePaths::FromJson(stored, &recordProblems);
+        for (auto& p : recordProblems) Problem(filePathKey + ": " + p);
+        if (record) {
+            for (std::size_t i = 0; i < record->filePtahs.size(); ++i) {
+                const std::string& listed = record->filePtahs[i];
+                const std::string name = FileNameOf(listed);
+                if (!IsDataFileName(name)) {
+                    Problem(filePathKey + ": filePtahs[" + std::to_string(i) + "]: \"" + listed +
+                            "\" is not a data file of this store; ignored");
+                    continue;
+                }
+                paths.push_back((folderPath / name).string());
+            }
+        }
+    }
+    std::sort(paths.begin(), paths.end());
+
+    for (const auto& path : paths) {
+        if (FindFile(path)) continue;
+        const std::string name = FileNameOf(path);
+        engine::FileRead read = engine::ReadWholeFile(path);
+        if (read.status == engine::ReadStatus::Ok) {
+            AddFile(path, SplitLines(read.bytes));
+        } else if (read.status == engine::ReadStatus::Missing) {
+            Problem(name + ": listed in " + filePathKey + " but missing; its keys are lost");
+            AddFile(path, {});
+        } else {
+            Problem(name + ": " + read.error + "; its keys are skipped and the file is left as it is");
+            unreadableFiles.insert(path);
+            AddFile(path, {});
+        }
+    }
+    for (const auto& entry : keyStringsForFileDict) IndexFile(entry.first);
+}
+
+void KeyValueFileStore::IndexFile(const std::string& path) {
+    const Lines* lines = FindFile(path);
+    const std::string name = FileNameOf(path);
+    for (std::size_t i = 0; i < lines->size(); ++i) {
+        std::string why;
+        auto kv = KeyValue::FromJson((*lines)[i], &why);
+        if (!kv) {
+            Problem(name + ": line " + std::to_string(i + 1) + ": " + why + "; ignored (the line stays in the file as it is)");
+            continue;
+        }
+        if (keyValueDict.count(kv->key)) continue; // the first occurrence wins
+        KeyValueWithDetails details;
+        details.key = kv->key;
+        details.value = kv->value;
+        details.lineNo = static_cast<int>(i);
+        details.filePath = path;
+        keyValueDict.emplace(kv->key, std::move(details));
+    }
+}
+
+void KeyValueFileStore::Rewrite(const std::string& path) {
+    const Lines* lines = FindFile(path);
+    std::string bytes;
+    std::size_t size = 0;
+    for (const auto& l : *lines) size += l.size() + 1;
+    bytes.reserve(size);
+    for (const auto& l : *lines) {
+        bytes += l;
+        bytes += '\n';
+    }
+    std::lock_guard guard(Lock());
+    engine::WriteFileDurably(path, bytes);
+}
+
+void KeyValueFileStore::StoreFileList() {
+    FilePaths record;
+    for (const auto& entry : keyStringsForFileDict) record.filePtahs.push_back(entry.first);
+    prefs->SetString(filePathKey, record.ToJson());
+    // The list must be on disk before a key is written to a new file, or a kill right
+    // after would leave that file unlisted.
+    prefs->Flush();
+}
+
+std::string KeyValueFileStore::NewFileFor() {
+    // The next number is the count of known files; skip numbers whose name is taken.
+    for (int n = static_cast<int>(keyStringsForFileDict.size());; ++n) {
+        std::string path = (folderPath / DataFileName(n)).string();
+        if (FindFile(path)) continue;
+        engine::FileRead read = engine::ReadWholeFile(path);
+        if (read.status == engine::ReadStatus::Failed) {
+            engine::Log::Warning("key-value store: " + read.error + "; using the next number");
+            continue;
+        }
+        // An unlisted file of that name (a lost list, a partly restored backup) is read and
+        // indexed, not overwritten.
+        AddFile(path, read.status == engine::ReadStatus::Ok ? SplitLines(read.bytes) : Lines{});
+        IndexFile(path);
+        return path;
+    }
+}
+
+void KeyValueFileStore::AddKeyValue(const std::optional<KeyValue>& kv) {
+    if (!kv) return;
+    const std::string line = kv->ToJson();
+
+    if (auto it = keyValueDict.find(kv->key); it != keyValueDict.end()) {
+        KeyValueWithDetails& details = it->second;
+        Lines* lines = FindFile(details.filePath);
+        if (!lines) throw std::logic_error("key-value store: file of key \"" + kv->key + "\" is not known");
+        const std::string oldValue = details.value;
+        std::string oldLine = std::move((*lines)[details.lineNo]);
+        details.value = kv->value;
+        (*lines)[details.lineNo] = line;
+        try {
+            Rewrite(details.filePath);
+        } catch (...) {
+            details.value = oldValue;
+            (*lines)[details.lineNo] = std::move(oldLine);
+            throw;
+        }
+        return;
+    }
+
+    std::string target;
+    {
+        // Over a copy of the path list: creating a file below changes the list.
+        std::vector<std::string> known;
+        for (const auto& entry : keyStringsForFileDict) known.push_back(entry.first);
+        for (const auto& path : known) {
+            if (unreadableFiles.count(path)) continue;
+            if (FindFile(path)->size() < static_cast<std::size_t>(maxLinePerFile)) {
+                target = path;
+                break;
+            }
+        }
+    }
+    if (target.empty()) {
+        target = NewFileFor();
+        StoreFileList();
+        // The existing file just indexed may already hold this key.
+        if (keyValueDict.count(kv->key)) {
+            AddKeyValue(kv);
+            return;
+        }
+    }
+
+    Lines* lines = FindFile(target);
+    KeyValueWithDetails details;
+    details.key = kv->key;
+    details.value = kv->value;
+    details.lineNo = static_cast<int>(lines->size());
+    details.filePath = target;
+    keyValueDict.emplace(kv->key, std::move(details));
+    lines->push_back(line);
+    try {
+        Rewrite(target);
+    } catch (...) {
+        FindFile(target)->pop_back();
+        keyValueDict.erase(kv->key);
+        throw;
+    }
+}
+
+void KeyValueFileStore::DeleteKey(const std::string& key) {
+    auto it = keyValueDict.find(key);
+    if (it == keyValueDict.end()) return;
+    const KeyValueWithDetails removed = it->second;
+    Lines* lines = FindFile(removed.filePath);
+    if (!lines) throw std::logic_error("key-value store: file of key \"" + key + "\" is not known");
+
+    std::string oldLine = (*lines)[removed.lineNo];
+    keyValueDict.erase(it);
+    lines->erase(lines->begin() + removed.lineNo);
+    // Exactly the indexed entries of this file below the removed line move up by one.
+    for (auto& [k, d] : keyValueDict)
+        if (d.filePath == removed.filePath && d.lineNo > removed.lineNo) --d.lineNo;
+    try {
+        Rewrite(removed.filePath);
+    } catch (...) {
+        for (auto& [k, d] : keyValueDict)
+            if (d.filePath == removed.filePath && d.lineNo >= removed.lineNo) ++d.lineNo;
+        lines = FindFile(removed.filePath);
+        lines->insert(lines->begin() + removed.lineNo, std::move(oldLine));
+        keyValueDict.emplace(key, removed);
+        throw;
+    }
+}
+
+void KeyValueFileStore::SetInt(const std::string& key, int value) {
+    AddKeyValue(KeyValue{key, engine::FormatInt(value)});
+}
+void KeyValueFileStore::SetFloat(const std::string& key, float value) {
+    AddKeyValue(KeyValue{key, engine::FormatFloat(value)});
+}
+void KeyValueFileStore::SetString(const std::string& key, const std::string& value) {
+    AddKeyValue(KeyValue{key, value});
+}
+
+int KeyValueFileStore::GetInt(const std::string& key, int defValue) const {
+    auto it = keyValueDict.find(key);
+    if (it == keyValueDict.end()) return defValue;
+    return engine::ParseInt(it->second.value).value_or(0);
+}
+
+float KeyValueFileStore::GetFloat(const std::string& key, float defValue) const {
+    auto it = keyValueDict.find(key);
+    if (it == keyValueDict.end()) return defValue;
+    return engine::ParseFloat(it->second.value).value_or(0.0f);
+}
+
+std::string KeyValueFileStore::GetString(const std::string& key, const std::string& defValue) const {
+    auto it = keyValueDict.find(key);
+    return it == keyValueDict.end() ? defValue : it->second.value;
+}
+
+bool KeyValueFileStore::HasKey(const std::string& key) const { return keyValueDict.count(key) != 0; }
+
+std::map<std::string, std::string> KeyValueFileStore::Snapshot() const {
+    std::map<std::string, std::string> out;
+    for (const auto& [k, d] : keyValueDict) out.emplace(k, d.value);
+    return out;
+}
+
+std::vector<std::pair<std::string, std::size_t>> KeyValueFileStore::Files() const {
+    std::vector<std::pair<std::string, std::size_t>> out;
+    for (const auto& [p, lines] : keyStringsForFileDict) out.emplace_back(p, lines.size());
+    return out;
+}

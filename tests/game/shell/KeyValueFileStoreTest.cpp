@@ -1,0 +1,239 @@
+#include "engine/persist/PreferenceStore.h"
+#include "engine/persist/DurableFile.h"
+#include "game/shell/KeyValueFileStore.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using persist_test::ReadText;
+using persist_test::TempFolder;
+using persist_test::WriteText;
+
+namespace {
+
+// A store in a private folder with its own preference file, reopened at will like a restart.
+struct StoreFixture : ::testing::Test {
+    TempFolder dir;
+    std::unique_ptr<engine::PreferenceStore> prefs;
+    std::unique_ptr<KeyValueFileStore> store;
+    int maxLines = KeyValueFileStore::kMaxLinePerFile;
+
+    void SetUp() override { Reopen(); }
+    void Reopen() {
+        store.reset();
+        if (prefs) prefs->Flush();
+        prefs = std::make_unique<engine::PreferenceStore>(dir / engine::PreferenceStore::kFileName);
+        store = std::make_unique<KeyValueFileStore>(maxLines);
+        store->Init(dir.Path(), *prefs);
+    }
+    std::string File(int n) const { return (dir / ("data_" + std::to_string(n) + "_file.json")).string(); }
+    std::vector<std::string> Lines(int n) const {
+        std::vector<std::string> out;
+        std::ifstream in(File(n));
+        for (std::string l; std::getline(in, l);) out.push_back(l);
+        return out;
+    }
+    void List(std::vector<std::string> paths) {
+        FilePaths record{std::move(paths)};
+        prefs->SetString("file_path", record.ToJson());
+    }
+    std::string Problems() const {
+        std::string all;
+        for (const auto& p : store->LoadProblems()) all += p + "\n";
+        return all;
+    }
+};
+
+} // namespace
+
+TEST_F(StoreFixture, FirstWriteCreatesFileZeroAndListsIt) {
+    store->SetInt("music", 1);
+    EXPECT_EQ(ReadText(File(0)), "{\"key\":\"music\",\"value\":\"1\"}\n");
+    // The list is on disk at once, not only at the next frame's flush.
+    engine::PreferenceStore onDisk(dir / engine::PreferenceStore::kFileName);
+    EXPECT_EQ(onDisk.GetString("file_path"), "{\"filePtahs\":[\"" + File(0) + "\"]}");
+}
+
+TEST_F(StoreFixture, ValuesSurviveARestartInTheStoredForm) {
+    store->SetInt("music", 0);
+    store->SetFloat("timescale", 0.5f);
+    store->SetFloat("TchSns", 2.0f);
+    store->SetString("auto reload", "quote \" back\\slash\nnew line");
+    EXPECT_EQ(Lines(0)[1], R"({"key":"timescale","value":"0.5"})");
+    EXPECT_EQ(Lines(0)[2], R"({"key":"TchSns","value":"2"})");
+    Reopen();
+    EXPECT_TRUE(store->LoadProblems().empty()) << Problems();
+    EXPECT_EQ(store->GetInt("music", 1), 0);
+    EXPECT_EQ(store->GetFloat("timescale", 1), 0.5f);
+    EXPECT_EQ(store->GetFloat("TchSns", 0), 2.0f);
+    EXPECT_EQ(store->GetString("auto reload", ""), "quote \" back\\slash\nnew line");
+}
+
+TEST_F(StoreFixture, UpdateChangesItsLineInPlace) {
+    store->SetInt("a", 1);
+    store->SetInt("b", 2);
+    store->SetInt("c", 3);
+    store->SetInt("b", 20);
+    EXPECT_EQ(Lines(0), (std::vector<std::string>{R"({"key":"a","value":"1"})", R"({"key":"b","value":"20"})",
+                                                   R"({"key":"c","value":"3"})"}));
+}
+
+TEST_F(StoreFixture, NumbersReadTheTextOrZeroOrTheDefault) {
+    store->SetString("letters", "abc");
+    store->SetString("half", "0.5");
+    store->SetString("int", "12");
+    EXPECT_EQ(store->GetInt("letters", 7), 0);
+    EXPECT_EQ(store->GetFloat("letters", 7), 0.0f);
+    EXPECT_EQ(store->GetInt("absent", 7), 7);
+    EXPECT_EQ(store->GetFloat("absent", 7), 7.0f);
+    EXPECT_EQ(store->GetString("absent", "d"), "d");
+    EXPECT_EQ(store->GetInt("half", 7), 0);
+    EXPECT_EQ(store->GetFloat("half", 7), 0.5f);
+    EXPECT_EQ(store->GetFloat("int", 7), 12.0f);
+    EXPECT_FALSE(store->HasKey("absent"));
+    EXPECT_TRUE(store->HasKey("letters"));
+}
+
+TEST_F(StoreFixture, FullFileMakesTheNextNewKeyStartFileOne) {
+    maxLines = 3; // the cap is 10000 in the game; the rule is the same
+    Reopen();
+    for (const char* k : {"a", "b", "c", "d"}) store->SetString(k, k);
+    EXPECT_EQ(Lines(0).size(), 3u);
+    EXPECT_EQ(Lines(1), (std::vector<std::string>{R"({"key":"d","value":"d"})"}));
+    store->SetString("a", "A"); // an old key still rewrites file 0
+    EXPECT_EQ(Lines(0)[0], R"({"key":"a","value":"A"})");
+    EXPECT_EQ(Lines(1).size(), 1u);
+    Reopen();
+    EXPECT_EQ(store->GetString("a", ""), "A");
+    EXPECT_EQ(store->GetString("d", ""), "d");
+    EXPECT_EQ(store->Files().size(), 2u);
+}
+
+TEST_F(StoreFixture, TenThousandLinesFillFileZero) {
+    std::string bytes;
+    for (int i = 0; i < 10000; ++i) bytes += KeyValue{"k" + std::to_string(i), "v"}.ToJson() + "\n";
+    WriteText(File(0), bytes);
+    List({File(0)});
+    Reopen();
+    store->SetInt("new", 1);
+    EXPECT_EQ(Lines(1).size(), 1u);
+    EXPECT_EQ(Lines(0).size(), 10000u);
+    store->SetString("k9999", "changed");
+    EXPECT_EQ(Lines(0)[9999], R"({"key":"k9999","value":"changed"})");
+}
+
+TEST_F(StoreFixture, DuplicateKeyReadsAndWritesItsFirstLine) {
+    WriteText(File(0), "{\"key\":\"x\",\"value\":\"first\"}\n{\"key\":\"y\",\"value\":\"1\"}\n"
+                       "{\"key\":\"x\",\"value\":\"second\"}\n");
+    List({File(0)});
+    Reopen();
+    EXPECT_EQ(store->GetString("x", ""), "first");
+    store->SetString("x", "new");
+    EXPECT_EQ(Lines(0), (std::vector<std::string>{R"({"key":"x","value":"new"})", R"({"key":"y","value":"1"})",
+                                                   R"({"key":"x","value":"second"})"}));
+}
+
+TEST_F(StoreFixture, DeleteShiftsExactlyTheIndexedLinesBelow) {
+    // "x" appears twice; its later duplicate must not move the indexed "x", nor be looked up.
+    WriteText(File(0), "{\"key\":\"a\",\"value\":\"1\"}\n{\"key\":\"x\",\"value\":\"2\"}\n"
+                       "{\"key\":\"b\",\"value\":\"3\"}\n{\"key\":\"x\",\"value\":\"dup\"}\n"
+                       "{\"key\":\"c\",\"value\":\"4\"}\n");
+    List({File(0)});
+    Reopen();
+    store->DeleteKey("a");
+    store->SetString("x", "X");
+    store->SetString("c", "C");
+    EXPECT_EQ(Lines(0), (std::vector<std::string>{R"({"key":"x","value":"X"})", R"({"key":"b","value":"3"})",
+                                                   R"({"key":"x","value":"dup"})", R"({"key":"c","value":"C"})"}));
+    store->DeleteKey("x"); // its later duplicate is now the first occurrence, after a restart
+    store->DeleteKey("absent");
+    EXPECT_FALSE(store->HasKey("x"));
+    Reopen();
+    EXPECT_EQ(store->GetString("x", ""), "dup");
+    EXPECT_EQ(store->GetString("b", ""), "3");
+    EXPECT_EQ(store->GetString("c", ""), "C");
+}
+
+TEST_F(StoreFixture, DamagedFilesLoadEveryGoodKeyAndNameWhatWasDropped) {
+    const std::string outside = (dir / "elsewhere" / "secrets.json").string();
+    std::filesystem::create_directories(dir / "elsewhere");
+    WriteText(outside, "{\"key\":\"stolen\",\"value\":\"1\"}\n");
+    WriteText(File(0), "{\"key\":\"good1\",\"value\":\"1\"}\n"
+                       "\n"
+                       "\x07\xff garbage\n"
+                       "{\"key\":\"typed\",\"value\":5}\n"
+                       "{\"key\":\"good2\",\"value\":\"2\"}\n"
+                       "{\"key\":\"cut\",\"va");
+    WriteText(File(2), "{\"key\":\"good3\",\"value\":\"3\"}\n");
+    // file 1 is listed but missing; one entry names a file outside the data folder; one is from
+    // another device's folder and is found here by its name.
+    List({File(0), File(1), outside, "/old/phone/files/data_2_file.json"});
+    Reopen();
+
+    EXPECT_EQ(store->GetString("good1", ""), "1");
+    EXPECT_EQ(store->GetString("good2", ""), "2");
+    EXPECT_EQ(store->GetString("good3", ""), "3");
+    for (const char* dropped : {"typed", "cut", "stolen"}) EXPECT_FALSE(store->HasKey(dropped)) << dropped;
+    const std::string problems = Problems();
+    for (const char* named : {"data_0_file.json: line 2: empty line", "data_0_file.json: line 3: not a JSON record",
+                              "data_0_file.json: line 4: value: expected a string",
+                              "data_0_file.json: line 6: not a JSON record",
+                              "data_1_file.json: listed in file_path but missing",
+                              "file_path: filePtahs[2]: \"" })
+        EXPECT_NE(problems.find(named), std::string::npos) << named << "\n" << problems;
+    EXPECT_NE(problems.find("secrets.json\" is not a data file"), std::string::npos) << problems;
+    EXPECT_EQ(store->LoadProblems().size(), 6u) << problems;
+
+    // Writes keep the damaged lines where they are, so every line number stays right.
+    store->SetString("good2", "two");
+    EXPECT_EQ(Lines(0)[4], R"({"key":"good2","value":"two"})");
+    EXPECT_EQ(Lines(0)[1], "");
+    EXPECT_EQ(Lines(0)[5], "{\"key\":\"cut\",\"va");
+    EXPECT_EQ(ReadText(outside), "{\"key\":\"stolen\",\"value\":\"1\"}\n");
+    // New keys go to the first file with room; the missing file's number is not reused for another name.
+    store->SetString("fresh", "f");
+    EXPECT_EQ(Lines(0).back(), R"({"key":"fresh","value":"f"})");
+}
+
+TEST_F(StoreFixture, WrongTypedFileListCountsAsNoList) {
+    for (const char* record : {"not json", "[1]", "{\"filePtahs\": 3}"}) {
+        prefs->SetString("file_path", record);
+        Reopen();
+        EXPECT_EQ(store->Files().size(), 0u);
+        EXPECT_EQ(store->LoadProblems().size(), 1u) << record << "\n" << Problems();
+        store->SetInt("k", 1); // starts a fresh list without crashing
+        EXPECT_EQ(store->GetInt("k", 0), 1);
+        std::filesystem::remove(File(0));
+    }
+}
+
+TEST_F(StoreFixture, AnUnlistedFileOfTheNextNameIsReadNotOverwritten) {
+    // The list was lost (or only part of a backup came back): data_0 exists but is not listed.
+    WriteText(File(0), "{\"key\":\"locked_AK/Muzzle/Brake\",\"value\":\"1\"}\n");
+    store->SetInt("music", 0);
+    EXPECT_EQ(store->GetInt("locked_AK/Muzzle/Brake", 0), 1);
+    EXPECT_EQ(Lines(0), (std::vector<std::string>{R"({"key":"locked_AK/Muzzle/Brake","value":"1"})",
+                                                   R"({"key":"music","value":"0"})"}));
+    // The key being written may be the one the unlisted file holds: it is updated in place.
+    WriteText(File(1), "{\"key\":\"smoke\",\"value\":\"1\"}\n");
+    maxLines = 2;
+    Reopen();
+    store->SetInt("smoke", 0);
+    EXPECT_EQ(Lines(1), (std::vector<std::string>{R"({"key":"smoke","value":"0"})"}));
+}
+
+TEST_F(StoreFixture, FailedWriteKeepsFileAndMemoryAsTheyWere) {
+    store->SetString("a", "1");
+    store->SetString("b", "2");
+    std::filesystem::create_directory(engine::TemporaryPathFor(File(0)));
+    EXPECT_THROW(store->SetString("a", "changed"), engine::PersistError);
+    EXPECT_THROW(store->SetString("c", "new"), engine::PersistError);
+    EXPECT_THROW(store->DeleteKey("a"), engine::PersistError);
+    EXPECT_EQ(store->GetString("a", ""), "1");
+    EXPECT_FALSE(store->HasKey("c"));
+    std::filesystem::remove(engine::TemporaryPathFor(File(0)));
+    store->SetString("b", "B"); // line numbers are still right after the failed delete
+    EXPECT_EQ(Lines(0), (std::vector<std::string>{R"({"key":"a","value":"1"})", R"({"key":"b","value":"B"})"}));
+}
