@@ -61,7 +61,9 @@ void PreferenceStore::Load() {
             problem(key, shape);
             continue;
         }
-        const auto& [type, value] = *entry.items().begin();
+        const auto first = entry.begin();
+        const std::string& type = first.key();
+        const auto& value = first.value();
         if (type == "int" && (value.is_number_integer() || value.is_number_unsigned())) {
             if (value.is_number_unsigned() ? value.get<std::uint64_t>() > std::numeric_limits<int>::max()
                                            : (value.get<std::int64_t>() > std::numeric_limits<int>::max() ||
