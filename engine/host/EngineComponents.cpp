@@ -2,11 +2,13 @@
 
 #include "engine/host/LookAtConstraint.h"
 #include "engine/data/ComponentRegistry.h"
+#include "engine/fx/ParticleSystem.h"
 
 namespace engine {
 
 void RegisterEngineComponents(ComponentRegistry& registry) {
     registry.Add<LookAtConstraint>("LookAtConstraint");
+    registry.Add<ParticleSystem>("ParticleSystem");
 }
 
 } // namespace engine
