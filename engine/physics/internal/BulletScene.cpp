@@ -48,6 +48,7 @@ struct BulletScene::Part {
     std::unique_ptr<btCollisionObject> object;
     bool inWorld = false;
     bool inCompound = false;
+    std::size_t index = 0; // in Impl::parts
 
     bool Follows() const { return body && (trigger || mesh); }
 };
@@ -67,6 +68,7 @@ struct BulletScene::Impl {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
     std::vector<Body*> bodies;
+    std::vector<Part*> parts; // every part, with or without a shape
 };
 
 namespace {
@@ -169,12 +171,7 @@ BulletScene::BulletScene() : impl_(std::make_unique<Impl>()) { impl_->world.setG
 BulletScene::~BulletScene() {
     // Bodies first: destroying one hands its parts back as standalone objects.
     while (!impl_->bodies.empty()) DestroyBody(impl_->bodies.back());
-    btCollisionObjectArray& objects = impl_->world.getCollisionObjectArray();
-    for (int i = objects.size() - 1; i >= 0; --i) {
-        btCollisionObject* object = objects[i];
-        impl_->world.removeCollisionObject(object);
-        if (object->getUserIndex() == kPartObject) delete static_cast<Part*>(object->getUserPointer());
-    }
+    while (!impl_->parts.empty()) DestroyPart(impl_->parts.back());
 }
 
 void BulletScene::SetGravity(const glm::vec3& gravity) {
@@ -189,6 +186,8 @@ glm::vec3 BulletScene::Gravity() const { return ToGlm(impl_->world.getGravity())
 BulletScene::Part* BulletScene::CreatePart(void* user) {
     auto* part = new Part();
     part->user = user;
+    part->index = impl_->parts.size();
+    impl_->parts.push_back(part);
     ++partCount_;
     return part;
 }
@@ -197,6 +196,10 @@ void BulletScene::DestroyPart(Part* part) {
     if (!part) return;
     Detach(part);
     if (part->body) std::erase(part->body->parts, part);
+    auto& parts = impl_->parts;
+    parts[part->index] = parts.back();
+    parts[part->index]->index = part->index;
+    parts.pop_back();
     delete part;
     --partCount_;
 }
@@ -276,6 +279,12 @@ bool BulletScene::SetShape(Part* part, const ShapeDesc& d) {
 }
 
 bool BulletScene::HasShape(const Part* part) const { return part->shape != nullptr; }
+
+void BulletScene::ClearShape(Part* part) {
+    Detach(part);
+    part->shape.reset();
+    part->meshData.reset();
+}
 
 void BulletScene::SetLayer(Part* part, int layer) { part->layer = std::clamp(layer, 0, 31); }
 

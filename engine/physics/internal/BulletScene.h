@@ -74,6 +74,7 @@ public:
     // colliding), when the description has no volume or no triangles.
     bool SetShape(Part* part, const ShapeDesc& shape);
     bool HasShape(const Part* part) const;
+    void ClearShape(Part* part);
     void SetLayer(Part* part, int layer);
     void SetTrigger(Part* part, bool trigger);
     // Moves the part to stand alone at a world pose (body == nullptr) or to be attached to
