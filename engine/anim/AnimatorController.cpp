@@ -75,9 +75,9 @@ int StateIndex(const AnimatorController& c, const json& value, const std::string
 std::shared_ptr<AnimatorController> Build(const json& root, const std::string& defaultName,
                                           const ClipResolver& clips) {
     if (!root.is_object()) Fail("", "an animator controller file holds one JSON object");
-    OnlyFields(root, "", {"name", "parameters", "defaultState", "states", "transitions"}, "a controller field");
+    OnlyFields(root, "", {"parameters", "defaultState", "states", "transitions"}, "a controller field");
     auto c = std::make_shared<AnimatorController>();
-    c->name = root.contains("name") ? String(root["name"], "name") : defaultName;
+    c->name = defaultName;
 
     if (root.contains("parameters")) {
         const json& params = root["parameters"];

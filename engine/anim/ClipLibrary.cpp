@@ -45,7 +45,6 @@ bool ClipLibrary::LoadFolder(const std::filesystem::path& dataDir, std::vector<s
     auto shown = [&](const std::filesystem::path& file) {
         return (shownRoot / file.lexically_relative(dataDir)).generic_string();
     };
-    std::map<std::string, std::string> clipFiles;
     for (const auto& file : JsonFiles(dataDir / "clips")) {
         std::string text, error;
         if (!anim_detail::ReadText(file, text)) {
@@ -55,10 +54,6 @@ bool ClipLibrary::LoadFolder(const std::filesystem::path& dataDir, std::vector<s
         auto clip = ParseClip(text, shown(file), error);
         if (!clip) {
             errors.push_back(error);
-            continue;
-        }
-        if (auto [it, fresh] = clipFiles.emplace(clip->name, shown(file)); !fresh) {
-            errors.push_back(shown(file) + ": name: the clip \"" + clip->name + "\" is also defined in " + it->second);
             continue;
         }
         AddClip(std::move(clip));

@@ -146,12 +146,11 @@ WrapMode ParseWrapMode(const json& value, const std::string& where) {
 std::shared_ptr<AnimationClip> BuildClip(const json& root, const std::string& defaultName) {
     if (!root.is_object()) Fail("", "a clip file holds one JSON object");
     for (const auto& [name, unused] : root.items())
-        if (name != "name" && name != "length" && name != "wrapMode" && name != "curves" && name != "events")
+        if (name != "length" && name != "wrapMode" && name != "curves" && name != "events")
             Fail(name, "is not a clip field");
 
     auto clip = std::make_shared<AnimationClip>();
-    clip->name = root.contains("name") ? anim_detail::String(root["name"], "name") : defaultName;
-    if (clip->name.empty()) Fail("name", "is empty");
+    clip->name = defaultName;
     if (root.contains("wrapMode")) clip->wrapMode = ParseWrapMode(root["wrapMode"], "wrapMode");
 
     float lastTime = 0.0f;

@@ -1,8 +1,8 @@
 // ClipLoader: reads animation clips from their JSON form (data/clips/*.json).
 //
-// A clip file (documented in docs/data-format.md, "Animation clips"):
+// A clip file (documented in docs/data-format.md, "Animation clips"); its name is the file's
+// name without ".json":
 //   {
-//     "name": "CarbineReload",            optional; the file name without ".json" otherwise
 //     "length": 0.5,                      seconds; optional, the last key or event time otherwise
 //     "wrapMode": "Once",                 "Once" (default), "Loop" or "ClampForever"
 //     "curves": [
@@ -29,7 +29,8 @@
 
 namespace engine {
 
-// `source` names the text in error messages (normally the file's path below data/).
+// `source` names the text in error messages (normally the file's path below data/); the
+// clip is named after it.
 // Returns nullptr and sets `error` when the text is not a valid clip.
 std::shared_ptr<AnimationClip> ParseClip(std::string_view text, const std::string& source, std::string& error);
 std::shared_ptr<AnimationClip> LoadClipFile(const std::filesystem::path& file, std::string& error);

@@ -24,7 +24,7 @@ TEST(ClipLoader, ReadsCurvesEventsAndDefaults) {
     std::string error;
     auto clip = ParseClip(text, "clips/reload.json", error);
     ASSERT_TRUE(clip) << error;
-    EXPECT_EQ(clip->name, "reload") << "the name defaults to the file's";
+    EXPECT_EQ(clip->name, "reload") << "a clip is named after its file";
     EXPECT_EQ(clip->wrapMode, WrapMode::Loop);
     EXPECT_FLOAT_EQ(clip->length, 0.75f) << "the length defaults to the last key or event";
     ASSERT_EQ(clip->curves.size(), 4u);
