@@ -123,7 +123,7 @@ bool ReadPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& prim
         // Mirror X: glTF's right is -X, ours is +X.
         v.position = {-positions.Float(i, 0), positions.Float(i, 1), positions.Float(i, 2)};
         if (withNormals) v.normal = {-normals.Float(i, 0), normals.Float(i, 1), normals.Float(i, 2)};
-        if (withUvs) v.uv = {uvs.Float(i, 0), 1.0f - uvs.Float(i, 1)};
+        if (withUvs) v.uv = {uvs.Float(i, 0), uvs.Float(i, 1)};
         vertices.push_back(v);
     }
 

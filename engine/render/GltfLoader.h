@@ -3,8 +3,8 @@
 // Each glTF mesh becomes one Mesh named after it ("mesh<i>" when unnamed), with one sub-mesh
 // per triangle primitive. glTF is right-handed with the model's front along +Z and its right
 // along -X; the loader mirrors X (and turns the triangles round) so that the front stays +Z
-// and the right becomes +X, and flips v so that v = 0 is the bottom of the texture. Node
-// transforms are not applied: each mesh comes in its own frame.
+// and the right becomes +X. Texture coordinates keep glTF's top-left origin (the engine's too).
+// Node transforms are not applied: each mesh comes in its own frame.
 #pragma once
 
 #include <filesystem>

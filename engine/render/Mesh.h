@@ -3,7 +3,8 @@
 //
 // Winding: a triangle's front is the side from which its corners run clockwise, so that in
 // the engine's left-handed frame cross(b - a, c - a) points out of the front face. Texture
-// coordinates have v = 0 at the bottom of the image.
+// coordinates have v = 0 at the image's top row (its first row in memory), as in glTF files
+// and the UI's sprites.
 //
 // Meshes are shared (std::shared_ptr<const Mesh>) between renderers; the GPU backend keeps
 // its buffers per mesh Id() and uploads again when Revision() changes.

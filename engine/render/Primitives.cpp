@@ -52,7 +52,7 @@ void AddRect(Builder& b, const glm::vec3& centre, const glm::vec3& normal, const
     for (int j = 0; j <= n; ++j)
         for (int i = 0; i <= n; ++i) {
             const float u = static_cast<float>(i) / n, v = static_cast<float>(j) / n;
-            grid.push_back(b.Add(centre + right * (u - 0.5f) + up * (v - 0.5f), normal, {u, v}));
+            grid.push_back(b.Add(centre + right * (u - 0.5f) + up * (v - 0.5f), normal, {u, 1.0f - v}));
         }
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
@@ -70,7 +70,7 @@ void AddDisc(Builder& b, float y, float radius, const glm::vec3& normal, int seg
     std::vector<std::uint32_t> ring;
     for (int i = 0; i <= segments; ++i) {
         const glm::vec3 p = RingPoint(kTau * i / segments, radius, y);
-        ring.push_back(b.Add(p, normal, {0.5f + p.x, 0.5f + p.z}));
+        ring.push_back(b.Add(p, normal, {0.5f + p.x, 0.5f - p.z}));
     }
     for (int i = 0; i < segments; ++i) b.Triangle(centre, ring[i], ring[i + 1]);
 }
@@ -111,7 +111,7 @@ Mesh Sphere(int segments, int rings) {
         const float y = -0.5f * std::cos(phi), r = 0.5f * std::sin(phi);
         for (int i = 0; i <= segments; ++i) {
             const glm::vec3 p = RingPoint(kTau * i / segments, r, y);
-            grid.push_back(b.Add(p, p, {static_cast<float>(i) / segments, static_cast<float>(j) / rings}));
+            grid.push_back(b.Add(p, p, {static_cast<float>(i) / segments, 1.0f - static_cast<float>(j) / rings}));
         }
     }
     const int w = segments + 1;
@@ -128,8 +128,8 @@ Mesh Cylinder(int segments) {
     for (int i = 0; i <= segments; ++i) {
         const float a = kTau * i / segments, u = static_cast<float>(i) / segments;
         const glm::vec3 n = RingPoint(a, 1.0f, 0.0f);
-        bottom.push_back(b.Add(RingPoint(a, 0.5f, -0.5f), n, {u, 0}));
-        top.push_back(b.Add(RingPoint(a, 0.5f, 0.5f), n, {u, 1}));
+        bottom.push_back(b.Add(RingPoint(a, 0.5f, -0.5f), n, {u, 1}));
+        top.push_back(b.Add(RingPoint(a, 0.5f, 0.5f), n, {u, 0}));
     }
     for (int i = 0; i < segments; ++i) b.QuadFace(bottom[i], bottom[i + 1], top[i + 1], top[i]);
     AddDisc(b, 0.5f, 0.5f, {0, 1, 0}, segments);
@@ -154,7 +154,7 @@ Mesh Capsule(int segments, int hemisphereRings) {
             for (int i = 0; i <= segments; ++i) {
                 const float a = kTau * i / segments;
                 const glm::vec3 n = RingPoint(a, r, ny);
-                grid.push_back(b.Add(RingPoint(a, 0.5f * r, y), n, {static_cast<float>(i) / segments, y * 0.5f + 0.5f}));
+                grid.push_back(b.Add(RingPoint(a, 0.5f * r, y), n, {static_cast<float>(i) / segments, 0.5f - y * 0.5f}));
             }
         }
     const int w = segments + 1;
@@ -172,11 +172,11 @@ Mesh Cone(int segments) {
     std::vector<std::uint32_t> base;
     for (int i = 0; i <= segments; ++i) {
         const float a = kTau * i / segments;
-        base.push_back(b.Add(RingPoint(a, 0.5f, -0.5f), sideNormal(a), {static_cast<float>(i) / segments, 0}));
+        base.push_back(b.Add(RingPoint(a, 0.5f, -0.5f), sideNormal(a), {static_cast<float>(i) / segments, 1}));
     }
     for (int i = 0; i < segments; ++i) {
         const float mid = kTau * (i + 0.5f) / segments;
-        const std::uint32_t apex = b.Add({0, 0.5f, 0}, sideNormal(mid), {(i + 0.5f) / segments, 1});
+        const std::uint32_t apex = b.Add({0, 0.5f, 0}, sideNormal(mid), {(i + 0.5f) / segments, 0});
         b.Triangle(base[i], base[i + 1], apex);
     }
     AddDisc(b, -0.5f, 0.5f, {0, -1, 0}, segments);

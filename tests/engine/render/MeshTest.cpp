@@ -71,12 +71,21 @@ TEST(PrimitivesTest, CountsBoundsNormalsAndTextureCoordinates) {
 TEST(PrimitivesTest, FlatShapesFaceTheirDocumentedSides) {
     const Mesh plane = prim::Plane(), quad = prim::Quad(), sphere = prim::Sphere();
     for (const auto& v : plane.Vertices()) ExpectNear(v.normal, {0, 1, 0});
-    // A camera looking along +Z sees the quad's front and its texture upright: v grows with y, u with x.
+    // A camera looking along +Z sees the quad's front and its texture upright: u grows with x, and
+    // v = 0 (the image's top row) is at the top.
     for (const auto& v : quad.Vertices()) {
         ExpectNear(v.normal, {0, 0, -1});
         EXPECT_FLOAT_EQ(v.uv.x, v.position.x + 0.5f);
-        EXPECT_FLOAT_EQ(v.uv.y, v.position.y + 0.5f);
+        EXPECT_FLOAT_EQ(v.uv.y, 0.5f - v.position.y);
     }
+    // Upright on the box's sides and the cylinder's too.
+    const Mesh box = prim::Box(), cylinder = prim::Cylinder(8);
+    for (const Mesh* m : {&box, &cylinder})
+        for (const auto& v : m->Vertices()) {
+            if (std::abs(v.normal.y) < 0.5f) {
+                EXPECT_FLOAT_EQ(v.uv.y, 0.5f - v.position.y) << m->Name();
+            }
+        }
     // The sphere's surface is at radius 0.5 everywhere.
     for (const auto& v : sphere.Vertices()) EXPECT_NEAR(glm::length(v.position), 0.5f, 1e-5f);
 }
@@ -151,9 +160,9 @@ TEST(GltfLoaderTest, ReadsMeshesIntoTheEngineFrame) {
     ExpectNear(panel.GetBounds().Min(), {-3, 0, 0});
     ExpectNear(panel.GetBounds().Max(), {0, 1, 2});
     ExpectNear(panel.Vertices()[1].position, {-1, 0, 0});
-    // Texture v is flipped: glTF's top-left (0, 0) at y = 1 becomes v = 1.
-    EXPECT_FLOAT_EQ(panel.Vertices()[3].uv.y, 1.0f);
-    EXPECT_FLOAT_EQ(panel.Vertices()[0].uv.y, 0.0f);
+    // Texture coordinates keep glTF's top-left origin.
+    EXPECT_EQ(panel.Vertices()[3].uv, glm::vec2(0, 0));
+    EXPECT_EQ(panel.Vertices()[1].uv, glm::vec2(1, 1));
     // Fronts stay where the file had them (+Z and +Y), including normals made for the primitive without any.
     ExpectFrontsMatchNormals(panel);
     ExpectFrontsMatchNormals(*meshes[1]);
