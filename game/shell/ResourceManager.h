@@ -1,0 +1,81 @@
+// ResourceManager: the process-wide owner of the gun catalogue and the range's stage tables,
+// and of the player's economy: the coin balance (preference "Coins") with its change event,
+// unlocking items for coins, and each gun's progress through its stages ("Lvl_" + gun id).
+//
+// It is a scene component set up by designers (the managers template): _gunsScriptable
+// names the catalogue, _levelGroup one stage table per gun, indexed by the gun id read as a
+// decimal number. The first copy becomes the instance and survives scene loads; later
+// copies destroy their own object.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Object.h"
+#include "engine/data/Fields.h"
+#include "game/range/LevelsGroup.h"
+#include "game/shell/GunDetails.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ResourceManager : public engine::Component {
+public:
+    static constexpr int STARTUP_COINS = 1500;
+
+    static void DeclareFields(engine::FieldSet<ResourceManager>& f) {
+        f.Add("_gunsScriptable", &ResourceManager::_gunsScriptable);
+        f.Add("_levelGroup", &ResourceManager::_levelGroup);
+    }
+
+    // The instance, or nullptr while none exists.
+    static ResourceManager* Instance() { return Instance_.Get(); }
+    // Builds the gun list and grants the starting coins on a first start; once per instance.
+    static void Init();
+
+    static int Coins();
+    // Stores the balance and raises CoinsChanged with it, unless it is unchanged.
+    static void SetCoins(int coins);
+    static void AddCoins(int coins);
+    inline static engine::Event<int> CoinsChanged;
+
+    // A fresh view of the gun with its saved builds; nothing for an id not in the catalogue.
+    static std::optional<UpdatedGunDetailsDecorator> GetGunForId(const std::string& id);
+    static void SaveGunDetails(const IGunDetails& gunDetails);
+    static const std::vector<UpdatedGunDetailsDecorator>& gunsDetails();
+
+    // Both raise an invalid-operation error (std::logic_error) for an item that is not locked.
+    static bool IsAbleToUnLockItem(const IItem& item);
+    // Records the unlock, then charges the price: a failure in between never leaves the
+    // coins paid and the item locked.
+    static bool UnlockTheItem(IItem& item);
+
+    // The stage to play next, or nothing when the gun has no stage table.
+    static std::optional<Level> GetLevelForGun(const std::string& gunId);
+    static std::optional<Level> GetLevelForGun(const std::string& gunId, int lvl);
+    static bool IsLevelCompletedForGun(const std::string& gunId, int lvlNo);
+    // Pays the stage's reward on its first completion and returns it; -1 when already completed.
+    static int CompleteLevelForGun(const std::string& gunId, const Level& lvl);
+    // The decimal value of `s` digit by digit; -1 when a character is not a digit or it overflows.
+    static int ParseFast(const std::string& s);
+    static const std::vector<std::shared_ptr<LevelsGroup>>& LevelGroup();
+
+    // Designer data, for code that sets the manager up without a scene file.
+    void SetGunsScriptable(std::shared_ptr<GunsScriptable> guns) { _gunsScriptable = std::move(guns); }
+    void SetLevelGroup(std::vector<std::shared_ptr<LevelsGroup>> groups) { _levelGroup = std::move(groups); }
+
+protected:
+    void OnCreated() override;
+
+private:
+    static bool IsItemLocked(const IItem& item);
+    const LevelsGroup* GroupFor(const std::string& gunId) const;
+
+    std::shared_ptr<GunsScriptable> _gunsScriptable;
+    std::vector<std::shared_ptr<LevelsGroup>> _levelGroup;
+
+    bool inilized = false;
+    std::vector<UpdatedGunDetailsDecorator> gunDetailsList;
+    inline static engine::Handle<ResourceManager> Instance_;
+};

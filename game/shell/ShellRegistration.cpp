@@ -1,0 +1,40 @@
+#include "game/shell/ShellRegistration.h"
+
+#include "engine/core/Log.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/data/DataLibrary.h"
+#include "game/shell/DataManager.h"
+#include "game/shell/ResourceManager.h"
+#include "game/shell/ResourceManagerBuild.h"
+#include "game/shell/ShellData.h"
+
+namespace {
+// Resolves a record by name in the running data library; bad fields are logged, the record kept.
+template <typename R>
+typename engine::Resources<R>::Loader RecordLoader(
+    std::shared_ptr<R> (*load)(const std::string&, const std::string&, engine::LoadReport&)) {
+    return [load](const std::string& name, std::string& error) -> std::shared_ptr<R> {
+        engine::DataLibrary* library = engine::DataLibrary::Current();
+        if (!library) {
+            error = "no data library is loaded";
+            return nullptr;
+        }
+        engine::LoadReport report;
+        std::shared_ptr<R> record = load(library->DataDir(), name, report);
+        if (!record) {
+            error = report.Ok() ? "cannot load \"" + name + "\"" : report.Issues().front().ToString();
+            return nullptr;
+        }
+        report.LogAll();
+        return record;
+    };
+}
+} // namespace
+
+void RegisterShellComponents(engine::ComponentRegistry& registry) {
+    if (!registry.Find("DataManager")) registry.Add<DataManager>("DataManager");
+    if (!registry.Find("ResourceManager")) registry.Add<ResourceManager>("ResourceManager");
+    if (!registry.Find("ResourceManagerBuild")) registry.Add<ResourceManagerBuild>("ResourceManagerBuild");
+    engine::Resources<GunsScriptable>::SetLoader("gun catalogue", RecordLoader<GunsScriptable>(&LoadGunsScriptable));
+    engine::Resources<LevelsGroup>::SetLoader("stage table", RecordLoader<LevelsGroup>(&LoadLevelsGroup));
+}
