@@ -1,6 +1,7 @@
 #include "engine/host/EngineComponents.h"
 
 #include "engine/host/LookAtConstraint.h"
+#include "engine/anim/AnimComponents.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/fx/ParticleSystem.h"
 
@@ -9,6 +10,7 @@ namespace engine {
 void RegisterEngineComponents(ComponentRegistry& registry) {
     registry.Add<LookAtConstraint>("LookAtConstraint");
     registry.Add<ParticleSystem>("ParticleSystem");
+    RegisterAnimComponents(registry);
 }
 
 } // namespace engine
