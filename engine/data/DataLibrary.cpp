@@ -370,6 +370,10 @@ void DataLibrary::ApplyFields(Component& component, const ComponentType& type, c
             reader.Error("unknown field");
             continue;
         }
+        if (!entry->read) {
+            reader.Error("is read-only");
+            continue;
+        }
         try {
             entry->read(self, it.value(), reader);
         } catch (const std::exception& ex) {

@@ -183,6 +183,8 @@ public:
     void Add(std::string name, F C::*member);
     // A field read by custom code (for setters with side effects or derived values).
     void AddCustom(std::string name, std::function<bool(T&, const Json&, FieldReader&)> read);
+    // A read-only property that replay probes and traces can query by name.
+    void AddProperty(std::string name, std::function<Json(const T&)> get);
     // Takes every field that Base declares.
     template <typename Base>
         requires std::is_base_of_v<Base, T>
@@ -194,7 +196,13 @@ private:
 
 struct FieldEntry {
     std::string name;
-    std::function<bool(void* self, const Json& value, FieldReader& reader)> read;
+    std::function<bool(void* self, const Json& value, FieldReader& reader)> read; // empty for read-only properties
+    std::function<Json(const void* self)> write;                                  // empty when not readable
+};
+
+template <typename F>
+concept WritableField = requires(const F& v) {
+    { FieldTraits<F>::Write(v) } -> std::convertible_to<Json>;
 };
 
 class FieldList {
@@ -211,16 +219,29 @@ template <typename T>
 template <typename F, typename C>
     requires std::is_base_of_v<C, T>
 void FieldSet<T>::Add(std::string name, F C::*member) {
-    list_.entries.push_back({std::move(name), [member](void* self, const Json& j, FieldReader& r) {
-                                 return FieldTraits<F>::Read(j, static_cast<T*>(self)->*member, r);
-                             }});
+    FieldEntry e{std::move(name),
+                 [member](void* self, const Json& j, FieldReader& r) {
+                     return FieldTraits<F>::Read(j, static_cast<T*>(self)->*member, r);
+                 },
+                 {}};
+    if constexpr (WritableField<F>)
+        e.write = [member](const void* self) { return Json(FieldTraits<F>::Write(static_cast<const T*>(self)->*member)); };
+    list_.entries.push_back(std::move(e));
+}
+
+template <typename T>
+void FieldSet<T>::AddProperty(std::string name, std::function<Json(const T&)> get) {
+    list_.entries.push_back(
+        {std::move(name), {}, [get = std::move(get)](const void* self) { return get(*static_cast<const T*>(self)); }});
 }
 
 template <typename T>
 void FieldSet<T>::AddCustom(std::string name, std::function<bool(T&, const Json&, FieldReader&)> read) {
-    list_.entries.push_back({std::move(name), [read = std::move(read)](void* self, const Json& j, FieldReader& r) {
+    list_.entries.push_back({std::move(name),
+                             [read = std::move(read)](void* self, const Json& j, FieldReader& r) {
                                  return read(*static_cast<T*>(self), j, r);
-                             }});
+                             },
+                             {}});
 }
 
 template <typename T>
@@ -231,10 +252,18 @@ void FieldSet<T>::Inherit() {
     FieldSet<Base> set(base);
     Base::DeclareFields(set);
     for (auto& e : base.entries) {
-        list_.entries.push_back({e.name, [read = e.read](void* self, const Json& j, FieldReader& r) {
-                                     Base* asBase = static_cast<T*>(self);
-                                     return read(asBase, j, r);
-                                 }});
+        FieldEntry derived{e.name, {}, {}};
+        if (e.read)
+            derived.read = [read = e.read](void* self, const Json& j, FieldReader& r) {
+                Base* asBase = static_cast<T*>(self);
+                return read(asBase, j, r);
+            };
+        if (e.write)
+            derived.write = [write = e.write](const void* self) {
+                const Base* asBase = static_cast<const T*>(self);
+                return write(asBase);
+            };
+        list_.entries.push_back(std::move(derived));
     }
 }
 
@@ -253,6 +282,7 @@ struct FieldTraits<bool> {
         out = j.get<bool>();
         return true;
     }
+    static Json Write(bool v) { return v; }
 };
 
 template <typename I>
@@ -275,6 +305,7 @@ struct FieldTraits<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<
         out = static_cast<I>(v);
         return true;
     }
+    static Json Write(I v) { return v; }
 };
 
 template <typename R>
@@ -287,6 +318,7 @@ struct FieldTraits<R, std::enable_if_t<std::is_floating_point_v<R>>> {
         out = static_cast<R>(j.get<double>());
         return true;
     }
+    static Json Write(R v) { return v; }
 };
 
 template <>
@@ -299,6 +331,7 @@ struct FieldTraits<std::string> {
         out = j.get<std::string>();
         return true;
     }
+    static Json Write(const std::string& v) { return v; }
 };
 
 template <NamedEnum E>
@@ -322,6 +355,7 @@ struct FieldTraits<E> {
                 expected + ")");
         return false;
     }
+    static Json Write(E v) { return std::string(EnumToString(v)); }
 };
 
 namespace detail {
@@ -350,6 +384,11 @@ struct FieldTraits<glm::vec<N, float, glm::defaultp>> {
         for (int i = 0; i < N; ++i) out[i] = v[i];
         return true;
     }
+    static Json Write(const glm::vec<N, float, glm::defaultp>& v) {
+        Json a = Json::array();
+        for (int i = 0; i < N; ++i) a.push_back(v[i]);
+        return a;
+    }
 };
 
 template <>
@@ -360,11 +399,16 @@ struct FieldTraits<glm::quat> {
         out = EulerToQuat({v[0], v[1], v[2]});
         return true;
     }
+    static Json Write(const glm::quat& q) {
+        const glm::vec3 e = QuatToEuler(q);
+        return Json::array({e.x, e.y, e.z});
+    }
 };
 
 template <>
 struct FieldTraits<Color> {
     static bool Read(const Json& j, Color& out, FieldReader& r);
+    static Json Write(const Color& c) { return Json::array({c.r, c.g, c.b, c.a}); }
 };
 
 template <typename F>
@@ -385,6 +429,13 @@ struct FieldTraits<std::vector<F>> {
         // Deferred references write into the elements later, so the list must not move again.
         out = std::move(items);
         return ok;
+    }
+    static Json Write(const std::vector<F>& v)
+        requires WritableField<F>
+    {
+        Json a = Json::array();
+        for (const auto& item : v) a.push_back(FieldTraits<F>::Write(item));
+        return a;
     }
 };
 
@@ -442,6 +493,9 @@ struct FieldTraits<Handle<T>> {
         }
     }
 
+    // The target's object path (with ":Type" for components), or null when it is gone.
+    static Json Write(const Handle<T>& h);
+
 private:
     static Transform& ObjectTransform(SceneObject& o);
     static T* FindOn(SceneObject& o);
@@ -486,6 +540,7 @@ struct FieldTraits<TemplateRef> {
         }
         return true;
     }
+    static Json Write(const TemplateRef& t) { return t.Empty() ? Json() : Json(t.name); }
 };
 
 // Plain records (value types in designer lists) that declare their own fields.
@@ -533,5 +588,20 @@ Transform& FieldTraits<Handle<T>>::ObjectTransform(SceneObject& o) {
 template <typename T>
 T* FieldTraits<Handle<T>>::FindOn(SceneObject& o) {
     return o.GetComponent<T>();
+}
+template <typename T>
+Json FieldTraits<Handle<T>>::Write(const Handle<T>& h) {
+    T* t = h.Get();
+    if (!t) return Json();
+    if constexpr (std::is_same_v<T, SceneObject>) {
+        return t->Path();
+    } else if constexpr (std::is_same_v<T, Transform>) {
+        return t->Owner().Path();
+    } else {
+        const Component* c = dynamic_cast<const Component*>(t);
+        if (!c) return Json();
+        const std::string type = detail::RegisteredTypeName(*c);
+        return type.empty() ? c->Path() : c->Path() + ":" + type;
+    }
 }
 } // namespace engine

@@ -201,3 +201,49 @@ TEST_F(DataFixture, BrokenJsonAndBadIndexAreReportedNotFatal) {
 }
 
 } // namespace
+
+#include "engine/data/Properties.h"
+
+namespace {
+
+struct Gauge : engine::Component {
+    float level = 0.25f;
+    Mode mode = Mode::SINGLE;
+    engine::Handle<engine::SceneObject> link;
+    int Doubled() const { return static_cast<int>(level * 8); }
+    static void DeclareFields(engine::FieldSet<Gauge>& f) {
+        f.Add("level", &Gauge::level);
+        f.Add("mode", &Gauge::mode);
+        f.Add("link", &Gauge::link);
+        f.AddProperty("Doubled", [](const Gauge& g) { return engine::Json(g.Doubled()); });
+    }
+};
+
+TEST(PropertiesTest, FieldsAndPropertiesReadBackByName) {
+    engine::ComponentRegistry::Global().Add<Gauge>("Gauge");
+    engine::World world;
+    auto& o = world.CreateObject("Panel");
+    auto* g = o.AddComponent<Gauge>();
+    g->link = &o;
+    struct Case {
+        const char* property;
+        engine::Json expected;
+    };
+    const Case cases[] = {
+        {"level", 0.25}, {"mode", "SINGLE"}, {"link", "Panel"}, {"Doubled", 2}, {"enabled", true},
+    };
+    for (const auto& c : cases) {
+        engine::Json out;
+        std::string error;
+        ASSERT_TRUE(engine::ReadProperty(*g, c.property, out, error)) << error;
+        EXPECT_EQ(out, c.expected) << c.property;
+    }
+    engine::Json out;
+    std::string error;
+    EXPECT_FALSE(engine::ReadProperty(*g, "nope", out, error));
+    EXPECT_EQ(error, "Gauge has no readable property \"nope\"");
+    world.DestroyNow(o);
+    EXPECT_EQ(engine::FieldTraits<engine::Handle<engine::SceneObject>>::Write(g->link), engine::Json());
+}
+
+} // namespace
