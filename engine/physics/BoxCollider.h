@@ -10,6 +10,9 @@ public:
     glm::vec3 Size() const { return _size; }
     void SetSize(const glm::vec3& size);
 
+    // Designer fields: the collider's, and _size (no component below 0).
+    static void DeclareFields(FieldSet<BoxCollider>& f);
+
 protected:
     bool BuildShape(physics::ShapeDesc& shape, const glm::vec3& lossyScale) const override;
 

@@ -3,6 +3,7 @@
 // larger of the other two scales the radius.
 #pragma once
 
+#include "engine/data/Fields.h"
 #include "engine/physics/Collider.h"
 
 namespace engine {
@@ -18,6 +19,9 @@ public:
     CapsuleDirection Direction() const { return _direction; }
     void SetDirection(CapsuleDirection direction);
 
+    // Designer fields: the collider's, and _radius, _height (0 or more) and _direction ("X", "Y", "Z").
+    static void DeclareFields(FieldSet<CapsuleCollider>& f);
+
 protected:
     bool BuildShape(physics::ShapeDesc& shape, const glm::vec3& lossyScale) const override;
 
@@ -28,3 +32,6 @@ private:
 };
 
 } // namespace engine
+
+BW_ENUM_NAMES(engine::CapsuleDirection, {"X", engine::CapsuleDirection::X}, {"Y", engine::CapsuleDirection::Y},
+              {"Z", engine::CapsuleDirection::Z});

@@ -15,6 +15,8 @@ namespace engine {
 
 class PhysicsWorld;
 class Rigidbody;
+template <typename T>
+class FieldSet;
 namespace physics {
 struct ColliderRecord;
 struct ShapeDesc;
@@ -32,6 +34,9 @@ public:
     void SetIsTrigger(bool trigger);
     // The rigid body this collider moves with, as of the last synchronisation; nullptr if static.
     Rigidbody* AttachedRigidbody() const;
+
+    // Designer fields: _center, _isTrigger.
+    static void DeclareFields(FieldSet<Collider>& f);
 
 protected:
     void OnEnabled() override;

@@ -18,6 +18,9 @@ public:
     const std::vector<glm::vec3>& Vertices() const { return vertices_; }
     const std::vector<std::uint32_t>& Indices() const { return indices_; }
 
+    // Designer fields: the collider's; the triangles come from code (SetMesh).
+    static void DeclareFields(FieldSet<MeshCollider>& f);
+
 protected:
     bool BuildShape(physics::ShapeDesc& shape, const glm::vec3& lossyScale) const override;
 

@@ -83,17 +83,12 @@ void PhysicsWorld::Add(Rigidbody& body) {
     BodyRecord* record = owned.get();
     record->rigidbody = &body;
     record->pose = Pose{t.Position(), t.Rotation()};
-    physics::BodyDesc desc;
-    desc.mass = body._mass;
-    desc.kinematic = body._isKinematic;
-    desc.useGravity = body._useGravity;
-    desc.linearDamping = 1.0f - std::exp(-std::max(body._drag, 0.0f));
-    desc.angularDamping = 1.0f - std::exp(-std::max(body._angularDrag, 0.0f));
-    record->body = scene_->CreateBody(&body, desc, record->pose);
+    record->body = scene_->CreateBody(&body, record->desc, record->pose);
     record->index = bodies_.size();
     bodies_.push_back(std::move(owned));
     body.record_ = record;
     body.world_ = this;
+    body.PushDescription();
     scene_->SetLinearVelocity(record->body, body.velocity_);
     scene_->SetAngularVelocity(record->body, glm::radians(body.angularVelocity_));
 }
@@ -125,6 +120,7 @@ Rigidbody* PhysicsWorld::BodyFor(const Collider& collider) const {
 }
 
 void PhysicsWorld::SyncBody(BodyRecord& record) {
+    record.rigidbody->PushDescription(); // designer values written directly (data overrides)
     const Transform& t = record.rigidbody->GetTransform();
     const Pose pose{t.Position(), t.Rotation()};
     if (Same(pose, record.pose)) return;

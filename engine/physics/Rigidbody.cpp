@@ -27,6 +27,11 @@ void Rigidbody::PushDescription() {
     desc.useGravity = _useGravity;
     desc.linearDamping = 1.0f - std::exp(-std::max(_drag, 0.0f));
     desc.angularDamping = 1.0f - std::exp(-std::max(_angularDrag, 0.0f));
+    const physics::BodyDesc& last = record_->desc;
+    if (desc.mass == last.mass && desc.kinematic == last.kinematic && desc.useGravity == last.useGravity &&
+        desc.linearDamping == last.linearDamping && desc.angularDamping == last.angularDamping)
+        return;
+    record_->desc = desc;
     world_->scene_->SetBodyDesc(record_->body, desc);
 }
 

@@ -14,6 +14,8 @@
 namespace engine {
 
 class PhysicsWorld;
+template <typename T>
+class FieldSet;
 namespace physics {
 struct BodyRecord;
 } // namespace physics
@@ -55,12 +57,16 @@ public:
     bool IsSleeping() const;
     void WakeUp();
 
+    // Designer fields: _mass (above 0), _drag, _angularDrag (not below 0), _useGravity, _isKinematic.
+    static void DeclareFields(FieldSet<Rigidbody>& f);
+
 protected:
     void OnEnabled() override;
     void OnDisabled() override;
 
 private:
     friend class PhysicsWorld;
+    // Hands the designer values to the simulation if they changed since it last saw them.
     void PushDescription();
 
     float _mass = 1.0f;

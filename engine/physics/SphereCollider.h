@@ -10,6 +10,9 @@ public:
     float Radius() const { return _radius; }
     void SetRadius(float radius);
 
+    // Designer fields: the collider's, and _radius (0 or more).
+    static void DeclareFields(FieldSet<SphereCollider>& f);
+
 protected:
     bool BuildShape(physics::ShapeDesc& shape, const glm::vec3& lossyScale) const override;
 

@@ -32,6 +32,7 @@ struct BodyRecord {
     Rigidbody* rigidbody = nullptr;
     BulletScene::Body* body = nullptr;
     Pose pose; // the transform's pose as of the last synchronisation or write-back
+    BodyDesc desc; // as last handed to the scene
     std::size_t index = 0;
 };
 
