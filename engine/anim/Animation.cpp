@@ -152,7 +152,7 @@ void Animation::ApplyPose(float dt, std::vector<const AnimationEvent*>* events,
         }
         samples_.push_back({s.Clip().get(), s.playback_.SampleTime(), s.weight_});
     }
-    if (!samples_.empty()) blender_.Apply(Owner(), samples_, Path() + ": Animation");
+    if (!samples_.empty()) blender_.Apply(Owner(), samples_, *this, "Animation");
 }
 
 void Animation::Sample() { ApplyPose(0.0f, nullptr, nullptr); }

@@ -121,7 +121,7 @@ void Animator::Update(float dt) {
     machine_->Update(dt * _speed, &firing);
     samples_.clear();
     machine_->Samples(samples_);
-    if (!samples_.empty()) blender_.Apply(Owner(), samples_, Path() + ": Animator");
+    if (!samples_.empty()) blender_.Apply(Owner(), samples_, *this, "Animator");
     if (firing.empty()) return;
 
     const AnimatorControllerPtr keep = _controller; // the clips the events live in
@@ -134,7 +134,10 @@ void Animator::Update(float dt) {
     }
 }
 
-void Animator::OnCreated() { EnsureMachine(); }
+void Animator::OnCreated() {
+    EnsureMachine();
+    samples_.reserve(2); // a cross-fade blends two states; the first one need not allocate
+}
 
 void Animator::OnEnabled() { AnimationSystem::Of(GetWorld()).Register(*this); }
 

@@ -269,6 +269,18 @@ std::shared_ptr<AnimationClip> LoadClipFile(const std::filesystem::path& file, s
     return ParseClip(text, file.string(), error);
 }
 
+bool ReadCurve(const json& keys, Curve& out, std::string& error) {
+    try {
+        std::vector<Curve> channels;
+        ParseKeys(keys, 1, "", channels);
+        out = std::move(channels[0]);
+        return true;
+    } catch (const FieldError& ex) {
+        error = ex.what();
+        return false;
+    }
+}
+
 bool ParseCurve(std::string_view text, const std::string& source, Curve& out, std::string& error) {
     json root;
     try {

@@ -25,6 +25,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/anim/AnimationClip.h"
 
 namespace engine {
@@ -38,5 +40,7 @@ std::shared_ptr<AnimationClip> LoadClipFile(const std::filesystem::path& file, s
 // Parses a designer curve (an array of keys of one channel, as in a clip's "keys") from
 // JSON text; for designer fields that hold a curve.
 bool ParseCurve(std::string_view text, const std::string& source, Curve& out, std::string& error);
+// The same from a parsed value; `error` names the key ("[1][0]: must be a number").
+bool ReadCurve(const nlohmann::json& keys, Curve& out, std::string& error);
 
 } // namespace engine

@@ -29,9 +29,9 @@ void PoseBlender::Warn(const std::string& message) {
 }
 
 int PoseBlender::TargetFor(SceneObject& root, const AnimationClip& clip, std::size_t curveIndex,
-                           const std::string& owner) {
+                           const Component& owner, const char* ownerKind) {
     const ClipCurve& curve = clip.curves[curveIndex];
-    const std::string where = owner + ": clip \"" + clip.name + "\" curves[" + std::to_string(curveIndex) + "]: ";
+    const std::string where = owner.Path() + ": " + ownerKind + ": clip \"" + clip.name + "\" curves[" + std::to_string(curveIndex) + "]: ";
     SceneObject* object = curve.path.empty() ? &root : root.Find(curve.path);
     if (!object) {
         Warn(where + "no object at \"" + curve.path + "\"");
@@ -74,23 +74,24 @@ int PoseBlender::TargetFor(SceneObject& root, const AnimationClip& clip, std::si
 }
 
 const std::vector<PoseBlender::Bound>& PoseBlender::BindingsFor(SceneObject& root, const AnimationClip& clip,
-                                                               const std::string& owner) {
+                                                               const Component& owner, const char* ownerKind) {
     auto it = bindings_.find(&clip);
     if (it != bindings_.end()) return it->second;
     std::vector<Bound> bound;
     for (std::size_t i = 0; i < clip.curves.size(); ++i)
-        bound.push_back({&clip.curves[i], TargetFor(root, clip, i, owner)});
+        bound.push_back({&clip.curves[i], TargetFor(root, clip, i, owner, ownerKind)});
     return bindings_.emplace(&clip, std::move(bound)).first->second;
 }
 
-void PoseBlender::Apply(SceneObject& root, std::span<const AnimatorSample> samples, const std::string& owner) {
+void PoseBlender::Apply(SceneObject& root, std::span<const AnimatorSample> samples, const Component& owner,
+                        const char* ownerKind) {
     for (Target& t : targets_) {
         t.sum = glm::vec4(0.0f);
         for (float& w : t.weight) w = 0.0f;
     }
     for (const AnimatorSample& sample : samples) {
         if (!sample.clip || sample.weight <= 0.0f) continue;
-        for (const Bound& b : BindingsFor(root, *sample.clip, owner)) {
+        for (const Bound& b : BindingsFor(root, *sample.clip, owner, ownerKind)) {
             if (b.target < 0) continue;
             Target& t = targets_[static_cast<std::size_t>(b.target)];
             SceneObject* object = t.object.Get();

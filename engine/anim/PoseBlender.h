@@ -19,6 +19,7 @@
 
 #include "engine/anim/AnimatedProperty.h"
 #include "engine/anim/AnimatorStateMachine.h"
+#include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
 namespace engine {
@@ -28,8 +29,8 @@ class SceneObject;
 class PoseBlender {
 public:
     void Rebind() { bindings_.clear(); targets_.clear(); }
-    // `owner` names the animating component in warnings ("Gun: Animation").
-    void Apply(SceneObject& root, std::span<const AnimatorSample> samples, const std::string& owner);
+    // `owner` and `kind` name the animating component in warnings ("Gun: Animation").
+    void Apply(SceneObject& root, std::span<const AnimatorSample> samples, const Component& owner, const char* ownerKind);
 
 private:
     enum class Kind { Position, Scale, Rotation, Float };
@@ -46,8 +47,10 @@ private:
         int target; // index into targets_, -1 when unbound
     };
 
-    const std::vector<Bound>& BindingsFor(SceneObject& root, const AnimationClip& clip, const std::string& owner);
-    int TargetFor(SceneObject& root, const AnimationClip& clip, std::size_t curveIndex, const std::string& owner);
+    const std::vector<Bound>& BindingsFor(SceneObject& root, const AnimationClip& clip, const Component& owner,
+                                          const char* ownerKind);
+    int TargetFor(SceneObject& root, const AnimationClip& clip, std::size_t curveIndex, const Component& owner,
+                  const char* ownerKind);
     void Warn(const std::string& message);
 
     std::map<const AnimationClip*, std::vector<Bound>> bindings_;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/anim/ClipLoader.h"
+#include "engine/anim/CurveField.h"
 #include "support/SourceDir.h"
 
 namespace engine {
@@ -120,6 +121,27 @@ TEST(CurveField, ParsesOneChannelKeys) {
     EXPECT_FLOAT_EQ(curve.Evaluate(0.5f), 1.0f);
     EXPECT_FALSE(ParseCurve(R"([[0, 1, 2]])", "AutoInspectorPref.inspectCurve", curve, error));
     EXPECT_EQ(error, "AutoInspectorPref.inspectCurve: keys[0]: needs a time and 1 value");
+}
+
+} // namespace
+} // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(CurveField, DesignerFieldsReadCurvesAndReportTheKey) {
+    LoadReport report;
+    FieldReader reader(report, "data/templates/AutoInspectorPref.json", nullptr);
+    reader.objectPath = "AutoInspectorPref";
+    reader.field = "AutoInspector.inspectCurve";
+    Curve curve;
+    ASSERT_TRUE(FieldTraits<Curve>::Read(Json::parse(R"([[0, 0.3], [1, 1]])"), curve, reader));
+    EXPECT_FLOAT_EQ(curve.Evaluate(0.5f), 0.65f);
+    EXPECT_FALSE(FieldTraits<Curve>::Read(Json::parse(R"([[0, 0.3], [0, 1]])"), curve, reader));
+    ASSERT_EQ(report.Issues().size(), 1u);
+    EXPECT_EQ(report.Issues()[0].ToString(),
+              "data/templates/AutoInspectorPref.json: AutoInspectorPref: AutoInspector.inspectCurve: curve keys[1]: "
+              "time 0 is not after the previous key (0)");
 }
 
 } // namespace
