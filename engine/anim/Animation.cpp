@@ -13,6 +13,14 @@ void Animation::DeclareFields(FieldSet<Animation>& f) {
     f.Add("_clip", &Animation::_clip);
     f.Add("_clips", &Animation::_clips);
     f.Add("_playAutomatically", &Animation::_playAutomatically);
+    // For replay probes: whether any clip plays, and which ones with their times.
+    f.AddProperty("isPlaying", [](const Animation& a) { return Json(a.IsPlaying()); });
+    f.AddProperty("playing", [](const Animation& a) {
+        Json playing = Json::object();
+        for (const auto& s : a.states_)
+            if (s->enabled_) playing[s->name_] = s->Time();
+        return playing;
+    });
 }
 
 AnimationState* Animation::Find(std::string_view name) const {

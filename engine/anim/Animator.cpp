@@ -16,6 +16,11 @@ void Animator::DeclareFields(FieldSet<Animator>& f) {
     f.Add("_controller", &Animator::_controller);
     f.Add("_updateMode", &Animator::_updateMode);
     f.Add("_speed", &Animator::_speed);
+    // For replay probes: the layer-0 state, its normalized time and whether a cross-fade runs.
+    f.AddProperty("state", [](const Animator& a) { return Json(a.GetCurrentAnimatorStateInfo(0).Name()); });
+    f.AddProperty("normalizedTime",
+                  [](const Animator& a) { return Json(a.GetCurrentAnimatorStateInfo(0).normalizedTime); });
+    f.AddProperty("inTransition", [](const Animator& a) { return Json(a.IsInTransition(0)); });
 }
 
 void Animator::SetController(AnimatorControllerPtr controller) {

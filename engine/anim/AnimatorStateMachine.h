@@ -85,10 +85,10 @@ private:
         int state = 0;
         ClipPlayback playback;
     };
-    union Value {
-        float f;
-        int i;
-        bool b;
+    struct Value { // the member of the parameter's type is the one in use
+        float f = 0.0f;
+        int i = 0;
+        bool b = false;
     };
 
     void Enter(Slot& slot, int state, float normalizedTime) const;

@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "AnimTestSupport.h"
+#include "engine/anim/Animation.h"
 #include "engine/anim/AnimComponents.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/World.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/DataLibrary.h"
+#include "engine/data/Properties.h"
 #include "support/SourceDir.h"
 
 namespace engine {
@@ -126,6 +133,90 @@ TEST(AnimResources, ClipsAndControllersResolveByNameFromTheDataFolder) {
     EXPECT_FALSE(Resources<const AnimationClip>::Find("NoSuchClip", &error));
     EXPECT_NE(error.find("unknown clip \"NoSuchClip\""), std::string::npos) << error;
     EXPECT_NE(error.find("clips/NoSuchClip.json"), std::string::npos) << error;
+}
+
+} // namespace
+} // namespace engine
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteFile(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+}
+
+// A scratch data folder with one template whose players name their clip and controller.
+struct ScratchData {
+    fs::path dir = fs::temp_directory_path() / ("bw-anim-" + std::to_string(::getpid()));
+    ComponentRegistry registry;
+    ScratchData() {
+        RegisterAnimComponents(registry);
+        WriteFile(dir / "scenes.json", R"({"scenes": []})");
+        WriteFile(dir / "clips" / "Lift.json",
+                  R"({"length": 1, "wrapMode": "Loop",
+                      "curves": [{"path": "Part", "property": "localPosition.y", "keys": [[0, 0], [1, 1]]}]})");
+        WriteFile(dir / "animators" / "Lifter.json", R"({"states": [{"name": "Up", "clip": "Lift"}]})");
+        WriteFile(dir / "templates" / "Rig.json", R"({"object": {"name": "Rig",
+            "components": [{"type": "Animation", "fields": {"_clip": "Lift"}},
+                           {"type": "Animator", "fields": {"_controller": "Lifter", "_updateMode": "UnscaledTime"}}],
+            "children": [{"name": "Part"}]}})");
+        WriteFile(dir / "templates" / "Broken.json", R"({"object": {"name": "Broken",
+            "components": [{"type": "Animation", "fields": {"_clip": "Missing"}},
+                           {"type": "Animator", "fields": {"_updateMode": "Sometimes"}}]}})");
+    }
+    ~ScratchData() { fs::remove_all(dir); }
+};
+
+TEST(AnimResources, TemplatesSetPlayersByDesignerFields) {
+    ScratchData data;
+    DataLibrary library(data.dir.string(), data.registry);
+    library.MakeCurrent();
+    LoadReport report;
+    ASSERT_TRUE(library.LoadIndex(report));
+    World world;
+    SceneObject* rig = library.Instantiate(world, "Rig", nullptr, report);
+    ASSERT_TRUE(rig);
+    for (const auto& issue : report.Issues()) ADD_FAILURE() << issue.ToString();
+    auto* anim = rig->GetComponent<Animation>();
+    auto* animator = rig->GetComponent<Animator>();
+    ASSERT_TRUE(anim && animator);
+    EXPECT_TRUE(anim->IsPlaying("Lift")) << "played automatically when enabled";
+    EXPECT_EQ(animator->UpdateMode(), AnimatorUpdateMode::UnscaledTime);
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Up"));
+
+    LoadReport broken;
+    library.Instantiate(world, "Broken", nullptr, broken);
+    std::string all;
+    for (const auto& issue : broken.Issues()) all += issue.ToString() + "\n";
+    EXPECT_NE(all.find("Broken: Animation._clip: unknown clip \"Missing\""), std::string::npos) << all;
+    EXPECT_NE(all.find("Broken: Animator._updateMode: unknown member \"Sometimes\""), std::string::npos) << all;
+}
+
+} // namespace
+} // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(AnimResources, PlayersAnswerProbesByName) {
+    ComponentRegistry& registry = ComponentRegistry::Global();
+    if (!registry.Find("Animator")) RegisterAnimComponents(registry);
+    HandRig rig;
+    auto* anim = rig.hand.AddComponent<Animation>();
+    anim->AddClip(rig.animator->Controller()->states[1].clip);
+    anim->Play("HandReload");
+    rig.world.Step(0.25f);
+    Json value;
+    std::string error;
+    ASSERT_TRUE(ReadProperty(*rig.animator, "state", value, error)) << error;
+    EXPECT_EQ(value, "Idle");
+    ASSERT_TRUE(ReadProperty(*rig.animator, "normalizedTime", value, error)) << error;
+    EXPECT_NEAR(value.get<double>(), 0.25, 1e-6);
+    ASSERT_TRUE(ReadProperty(*anim, "playing", value, error)) << error;
+    EXPECT_EQ(value.dump(), R"({"HandReload":0.25})");
 }
 
 } // namespace
