@@ -31,6 +31,7 @@ World::~World() {
     for (auto& r : routines_)
         if (r->active) r->root = Task();
     FreeGraveyard();
+    FlushPendingSystems();
     for (auto& s : systems_) Guarded(nullptr, "OnWorldShutdown", [&] { s.system->OnWorldShutdown(*this); });
     systems_.clear();
     if (current_ == this) current_ = nullptr;
@@ -337,7 +338,7 @@ void World::RunPhysicsSteps() {
         time_.inPhysicsStep = true;
         time_.deltaTime = step;
         RunList(kPhysicsList);
-        for (auto& s : systems_) Guarded(nullptr, "PhysicsStep", [&] { s.system->PhysicsStep(*this, step); });
+        ForEachSystem("PhysicsStep", [&](WorldSystem& s) { s.PhysicsStep(*this, step); });
         time_.inPhysicsStep = false;
         time_.deltaTime = frameDelta;
         accumulator_ -= step;
@@ -356,16 +357,16 @@ void World::Step(float unscaledDt) {
     time_.time += time_.deltaTime;
     time_.unscaledTime += unscaledDt;
 
-    for (auto& s : systems_) Guarded(nullptr, "BeforeFrame", [&] { s.system->BeforeFrame(*this); });
+    ForEachSystem("BeforeFrame", [&](WorldSystem& s) { s.BeforeFrame(*this); });
     RunPhysicsSteps();
     RunFirstFrames();
     RunList(kFrameList);
     ResumeRoutines(false);
     RunList(kLateList);
-    for (auto& s : systems_) Guarded(nullptr, "AfterFrame", [&] { s.system->AfterFrame(*this); });
+    ForEachSystem("AfterFrame", [&](WorldSystem& s) { s.AfterFrame(*this); });
     ResumeRoutines(true);
     ProcessDestroys();
-    for (auto& s : systems_) Guarded(nullptr, "EndOfFrame", [&] { s.system->EndOfFrame(*this); });
+    ForEachSystem("EndOfFrame", [&](WorldSystem& s) { s.EndOfFrame(*this); });
     inFrame_ = false;
 
     if (!requestedScene_.empty()) {
@@ -403,7 +404,7 @@ void World::SetAppPaused(bool paused) {
             if (c->activeEnabled_) active.emplace_back(c.get());
     for (auto& h : active)
         if (Component* c = h.Get()) Guarded(c, "OnAppPause", [&] { c->OnAppPause(paused); });
-    for (auto& s : systems_) Guarded(nullptr, "OnAppPause", [&] { s.system->OnAppPause(*this, paused); });
+    ForEachSystem("OnAppPause", [&](WorldSystem& s) { s.OnAppPause(*this, paused); });
 }
 
 void World::SetAppFocused(bool focused) {
@@ -415,13 +416,24 @@ void World::SetAppFocused(bool focused) {
             if (c->activeEnabled_) active.emplace_back(c.get());
     for (auto& h : active)
         if (Component* c = h.Get()) Guarded(c, "OnAppFocus", [&] { c->OnAppFocus(focused); });
-    for (auto& s : systems_) Guarded(nullptr, "OnAppFocus", [&] { s.system->OnAppFocus(*this, focused); });
+    ForEachSystem("OnAppFocus", [&](WorldSystem& s) { s.OnAppFocus(*this, focused); });
 }
 
 void World::InsertSystem(std::type_index type, std::unique_ptr<WorldSystem> system) {
+    if (walkingSystems_ > 0) { // joins once the current walk is over
+        pendingSystems_.push_back(SystemEntry{type, std::move(system)});
+        return;
+    }
     const int order = system->Order();
     auto it = std::find_if(systems_.begin(), systems_.end(), [&](const SystemEntry& e) { return e.system->Order() > order; });
     systems_.insert(it, SystemEntry{type, std::move(system)});
+}
+
+void World::FlushPendingSystems() {
+    if (walkingSystems_ > 0 || pendingSystems_.empty()) return;
+    std::vector<SystemEntry> pending;
+    pending.swap(pendingSystems_);
+    for (auto& p : pending) InsertSystem(p.type, std::move(p.system));
 }
 
 // ---------------------------------------------------------------- destruction

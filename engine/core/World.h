@@ -128,6 +128,8 @@ public:
     T* GetSystem() const {
         for (const auto& s : systems_)
             if (s.type == std::type_index(typeid(T))) return static_cast<T*>(s.system.get());
+        for (const auto& s : pendingSystems_)
+            if (s.type == std::type_index(typeid(T))) return static_cast<T*>(s.system.get());
         return nullptr;
     }
 
@@ -209,6 +211,11 @@ private:
     std::vector<std::unique_ptr<SceneObject>> roots_;
     std::vector<SceneObject*> rootViews_;
     std::vector<SystemEntry> systems_;
+    std::vector<SystemEntry> pendingSystems_; // added while the systems were being walked
+    int walkingSystems_ = 0;
+    template <typename F>
+    void ForEachSystem(const char* call, F&& fn);
+    void FlushPendingSystems();
     std::vector<Component*> lists_[3];
     bool listDirty_[3] = {false, false, false};
     int iterating_[3] = {0, 0, 0};
@@ -235,6 +242,14 @@ private:
 };
 
 void LogCallException(const Object* where, const char* call, const char* what);
+
+template <typename F>
+void World::ForEachSystem(const char* call, F&& fn) {
+    ++walkingSystems_;
+    for (auto& s : systems_) Guarded(nullptr, call, [&] { fn(*s.system); });
+    --walkingSystems_;
+    FlushPendingSystems();
+}
 
 template <typename F>
 void World::Guarded(const Object* where, const char* call, F&& fn) {

@@ -4,12 +4,14 @@
 #include "engine/anim/AnimComponents.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/fx/ParticleSystem.h"
+#include "engine/physics/PhysicsComponents.h"
 
 namespace engine {
 
 void RegisterEngineComponents(ComponentRegistry& registry) {
     registry.Add<LookAtConstraint>("LookAtConstraint");
     registry.Add<ParticleSystem>("ParticleSystem");
+    RegisterPhysicsComponents(registry);
     RegisterAnimComponents(registry);
 }
 

@@ -1,0 +1,72 @@
+// Replay: a scripted session — fingers, keys, waits and probes — played into a world frame
+// by frame. The format is in docs/replay.md. The frame step is fixed by the host, so the same
+// replay gives the same trace.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <nlohmann/json.hpp>
+
+#include "engine/data/LoadReport.h"
+
+namespace engine {
+
+class World;
+
+// Where the replay's fingers and keys go (the input module's scripted source).
+class IReplayInput {
+public:
+    virtual ~IReplayInput() = default;
+    virtual void FingerDown(int finger, glm::vec2 screen) = 0;
+    virtual void FingerMove(int finger, glm::vec2 screen) = 0;
+    virtual void FingerUp(int finger) = 0;
+    virtual void Key(const std::string& key, bool down) = 0;
+};
+
+class Replay {
+public:
+    // Parses a script; problems are reported with the file and the step ("steps[3].move").
+    static std::unique_ptr<Replay> Load(const std::string& path, LoadReport& report);
+    static std::unique_ptr<Replay> Parse(const nlohmann::json& script, const std::string& file, LoadReport& report);
+
+    // Feeds this frame's input (call before World::Step). Returns false once the script has ended.
+    bool BeforeFrame(World& world, IReplayInput& input);
+    bool Finished() const { return next_ >= steps_.size() && waitFrames_ == 0 && moveFrames_ == 0; }
+    float FrameStep() const { return frameStep_; }
+    glm::ivec2 ScreenSize() const { return screen_; }
+
+private:
+    struct Step {
+        enum Kind { Wait, WaitSeconds, Down, Move, Up, Key, KeyDown, KeyUp, Probe } kind;
+        int finger = 0;
+        int frames = 1;
+        double seconds = 0;
+        glm::vec2 point{0};
+        std::string object;    // a named object, projected through the main camera
+        std::string component; // probe
+        std::string property;  // probe
+        std::string key;
+        std::string label;     // "steps[3]" for messages
+    };
+    bool ResolvePoint(const Step& step, glm::vec2& out) const;
+    void RunProbe(World& world, const Step& step) const;
+
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    float frameStep_ = 1.0f / 30.0f;
+    glm::ivec2 screen_{1280, 720};
+    int waitFrames_ = 0;
+    double waitUntil_ = -1.0;
+    // A move in progress: interpolated from `moveFrom_` to `moveTo_` over the remaining frames.
+    int moveFrames_ = 0;
+    int moveTotal_ = 0;
+    int moveFinger_ = 0;
+    glm::vec2 moveFrom_{0}, moveTo_{0};
+    std::vector<std::string> pressedKeys_;
+    glm::vec2 fingers_[10]{};
+};
+
+} // namespace engine
