@@ -15,6 +15,11 @@ std::atomic<bool>& FallbackNoticed() {
 }
 } // namespace
 
+AudioPlayRecord AudioPlayRecord::Of(const AudioVoiceDesc& d) {
+    return AudioPlayRecord{d.clip ? d.clip->Name() : std::string(), d.sourcePath, d.volume, d.pitch, d.position,
+                           d.spatialBlend, d.loop, d.oneShot, d.startTime, d.frame};
+}
+
 std::unique_ptr<AudioBackend> MakeDeviceAudioBackend(std::string_view deviceName) {
     std::string error;
     if (auto device = OpenAlAudioBackend::Open(deviceName, error)) {

@@ -34,6 +34,22 @@ struct AudioVoiceDesc {
     std::uint64_t frame = 0;   // world frame in which it started
 };
 
+// One start of a voice: what the silent backend records and what traces print.
+struct AudioPlayRecord {
+    std::string clip;
+    std::string source;
+    float volume = 1.0f;
+    float pitch = 1.0f;
+    glm::vec3 position{0.0f};
+    float spatialBlend = 0.0f;
+    bool loop = false;
+    bool oneShot = false;
+    float startTime = 0.0f;
+    std::uint64_t frame = 0;
+
+    static AudioPlayRecord Of(const AudioVoiceDesc& desc);
+};
+
 // Pose of the listener in world space (left-handed, +Z forward).
 struct AudioListenerPose {
     glm::vec3 position{0.0f};

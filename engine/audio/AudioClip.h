@@ -48,6 +48,7 @@ private:
     std::uint64_t serial_;
 };
 
-using AudioClipRef = std::shared_ptr<const AudioClip>;
+// Clips never change once made, so sources and designer fields share them freely.
+using AudioClipRef = std::shared_ptr<AudioClip>;
 
 } // namespace engine

@@ -25,8 +25,8 @@ AudioClipRef AudioClips::Get(std::string_view name) {
         clips_.emplace(std::string(name), clip);
         return clip;
     }
-    throw AudioClipError("audio clip '" + std::string(name) + "': no file " + (folder_ / name).string() +
-                         ".wav or .ogg");
+    throw AudioClipError("audio clip '" + std::string(name) + "': no such file " + (folder_ / name).string() +
+                         ".wav (or .ogg)");
 }
 
 AudioClipRef AudioClips::TryGet(std::string_view name, std::string* error) {

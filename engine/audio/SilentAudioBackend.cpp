@@ -11,8 +11,7 @@ AudioVoice SilentAudioBackend::Start(const AudioVoiceDesc& desc) {
     VoiceState& v = voices_[id];
     v.desc = desc;
     v.time = std::clamp(static_cast<double>(desc.startTime), 0.0, static_cast<double>(desc.clip->Length()));
-    plays_.push_back(AudioPlayRecord{desc.clip->Name(), desc.sourcePath, desc.volume, desc.pitch, desc.position,
-                                     desc.spatialBlend, desc.loop, desc.oneShot, desc.startTime, desc.frame});
+    plays_.push_back(AudioPlayRecord::Of(desc));
     return id;
 }
 
@@ -66,6 +65,13 @@ void SilentAudioBackend::SetPlacement(AudioVoice voice, const glm::vec3& positio
         v->desc.position = position;
         v->desc.spatialBlend = spatialBlend;
     }
+}
+
+std::vector<AudioVoice> SilentAudioBackend::LiveVoices() const {
+    std::vector<AudioVoice> ids;
+    for (const auto& [id, v] : voices_) ids.push_back(id);
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 const AudioVoiceDesc* SilentAudioBackend::Voice(AudioVoice voice) const {

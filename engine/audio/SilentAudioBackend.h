@@ -11,20 +11,6 @@
 
 namespace engine {
 
-// One start of a voice, as recorded by the silent backend.
-struct AudioPlayRecord {
-    std::string clip;
-    std::string source;
-    float volume = 1.0f;
-    float pitch = 1.0f;
-    glm::vec3 position{0.0f};
-    float spatialBlend = 0.0f;
-    bool loop = false;
-    bool oneShot = false;
-    float startTime = 0.0f;
-    std::uint64_t frame = 0;
-};
-
 class SilentAudioBackend final : public AudioBackend {
 public:
     std::string Name() const override { return "silent"; }
@@ -50,6 +36,8 @@ public:
     // Every start since construction or the last ClearPlays, in order.
     const std::vector<AudioPlayRecord>& Plays() const { return plays_; }
     void ClearPlays() { plays_.clear(); }
+    // Ids of the live voices, oldest first.
+    std::vector<AudioVoice> LiveVoices() const;
     // The current settings of a live voice (nullptr when it is not alive).
     const AudioVoiceDesc* Voice(AudioVoice voice) const;
     const AudioListenerPose& Listener() const { return listener_; }

@@ -2,6 +2,7 @@
 
 #include "engine/host/LookAtConstraint.h"
 #include "engine/anim/AnimComponents.h"
+#include "engine/audio/AudioComponents.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/physics/PhysicsComponents.h"
@@ -13,6 +14,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
     registry.Add<ParticleSystem>("ParticleSystem");
     RegisterPhysicsComponents(registry);
     RegisterAnimComponents(registry);
+    RegisterAudioComponents(registry);
 }
 
 } // namespace engine
