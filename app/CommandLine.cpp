@@ -18,6 +18,8 @@ const char* UsageText() {
            "  --scene NAME      start at scene NAME (default \"Main\")\n"
            "  --frames N        headless: run N frames, then exit\n"
            "  --data DIR        the designer-data folder (default: the shipped data/)\n"
+           "  --replay FILE     headless: play a replay script (docs/replay.md), then exit\n"
+           "  --trace FILE      write game events and replay probes to FILE as JSON lines\n"
            "  --check-data      load and validate every scene and template, list every problem,\n"
            "                    exit 1 if there is any\n"
            "  --help            show this text\n";
@@ -45,6 +47,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
             if (!value(options.scene)) return false;
         } else if (a == "--data") {
             if (!value(options.dataDir)) return false;
+        } else if (a == "--replay") {
+            if (!value(options.replay)) return false;
+        } else if (a == "--trace") {
+            if (!value(options.trace)) return false;
         } else if (a == "--frames") {
             if (!value(v)) return false;
             if (!ParseInt(v, options.frames) || options.frames < 0) {
@@ -55,6 +61,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
             error = "unknown option \"" + a + "\"";
             return false;
         }
+    }
+    if (!options.replay.empty() && !options.headless) {
+        error = "--replay runs headless; add --headless";
+        return false;
     }
     return true;
 }

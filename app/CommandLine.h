@@ -12,7 +12,9 @@ struct Options {
     bool checkData = false;
     std::string scene;   // empty: "Main"
     std::string dataDir; // empty: the shipped data folder
-    int frames = -1;     // headless: frames to run (-1: one)
+    int frames = -1;     // headless: frames to run (-1: one, or until the replay ends)
+    std::string replay;  // headless: a replay script to play
+    std::string trace;   // where game events go, as JSON lines
     float frameStep = 1.0f / 30.0f;
 };
 

@@ -1,6 +1,7 @@
 // boltworks: the game's executable. Parses the command line and runs a host.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,11 @@
 #include "engine/core/Log.h"
 #include "engine/data/DataLibrary.h"
 #include "engine/host/HeadlessHost.h"
+#include "engine/host/Replay.h"
+#include "engine/host/Trace.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/ScriptedInputSource.h"
+#include "engine/render/Screen.h"
 #include "game/Register.h"
 
 namespace {
@@ -29,12 +35,45 @@ int CheckData(const std::string& dataDir) {
 }
 
 int RunHeadless(const app::Options& options) {
-    engine::HeadlessHost host(options.dataDir, options.frameStep);
+    std::unique_ptr<engine::Replay> replay;
+    if (!options.replay.empty()) {
+        engine::LoadReport report;
+        replay = engine::Replay::Load(options.replay, report);
+        if (!replay) {
+            for (const auto& issue : report.Issues()) std::fprintf(stderr, "%s\n", issue.ToString().c_str());
+            return 1;
+        }
+        engine::Screen::SetSize(replay->ScreenSize().x, replay->ScreenSize().y);
+    }
+    if (!options.trace.empty() && !engine::Trace::Open(options.trace)) {
+        std::fprintf(stderr, "boltworks: cannot write the trace to %s\n", options.trace.c_str());
+        return 1;
+    }
+    const float step = replay ? replay->FrameStep() : options.frameStep;
+    engine::HeadlessHost host(options.dataDir, step);
     if (!host.Boot()) return 1;
+    engine::World& world = host.GetWorld();
+    engine::ScriptedInputSource input;
+    engine::InputSystem& inputSystem = engine::InputSystem::Of(world);
+    inputSystem.SetSource(&input);
+    inputSystem.SetEmulation(engine::PointerEmulation::TouchToMouse);
+
     const std::string scene = options.scene.empty() ? "Main" : options.scene;
     if (!host.LoadScene(scene)) return 1;
-    host.RunFrames(options.frames < 0 ? 1 : options.frames);
-    engine::Log::Info("ran " + std::to_string(options.frames) + " frame(s) of \"" + scene + "\"");
+    int frames = 0;
+    if (replay) {
+        engine::ScriptedReplayInput feed(input);
+        while (replay->BeforeFrame(world, feed)) {
+            world.Step(step);
+            ++frames;
+        }
+        if (options.frames > 0) host.RunFrames(options.frames);
+    } else {
+        frames = options.frames < 0 ? 1 : options.frames;
+        host.RunFrames(frames);
+    }
+    engine::Trace::Close();
+    engine::Log::Info("ran " + std::to_string(frames) + " frame(s) of \"" + scene + "\"");
     return 0;
 }
 

@@ -1,6 +1,9 @@
 #include "engine/data/Fields.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/core/SceneObject.h"
 #include "engine/data/ComponentRegistry.h"
@@ -70,6 +73,14 @@ bool FieldTraits<Color>::Read(const Json& j, Color& out, FieldReader& r) {
 }
 
 namespace detail {
+
+Json FloatJson(float v) {
+    if (!std::isfinite(v)) return Json();
+    char buffer[32];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    if (ec != std::errc()) return static_cast<double>(v);
+    return std::strtod(std::string(buffer, end).c_str(), nullptr);
+}
 
 std::string JsonKind(const Json& j) {
     switch (j.type()) {

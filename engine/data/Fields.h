@@ -162,6 +162,8 @@ private:
 
 namespace detail {
 std::string JsonKind(const Json& j);
+// A float as the JSON number with the same shortest decimal form (0.4f writes 0.4, not 0.4000000059604645).
+Json FloatJson(float v);
 // The registered name of a component's type, or "" when unregistered.
 std::string RegisteredTypeName(const Component& c);
 Component* FindComponentByTypeName(SceneObject& object, std::string_view typeName);
@@ -318,7 +320,10 @@ struct FieldTraits<R, std::enable_if_t<std::is_floating_point_v<R>>> {
         out = static_cast<R>(j.get<double>());
         return true;
     }
-    static Json Write(R v) { return v; }
+    static Json Write(R v) {
+        if constexpr (std::is_same_v<R, float>) return detail::FloatJson(v);
+        else return v;
+    }
 };
 
 template <>
@@ -386,7 +391,7 @@ struct FieldTraits<glm::vec<N, float, glm::defaultp>> {
     }
     static Json Write(const glm::vec<N, float, glm::defaultp>& v) {
         Json a = Json::array();
-        for (int i = 0; i < N; ++i) a.push_back(v[i]);
+        for (int i = 0; i < N; ++i) a.push_back(detail::FloatJson(v[i]));
         return a;
     }
 };
@@ -401,14 +406,16 @@ struct FieldTraits<glm::quat> {
     }
     static Json Write(const glm::quat& q) {
         const glm::vec3 e = QuatToEuler(q);
-        return Json::array({e.x, e.y, e.z});
+        return Json::array({detail::FloatJson(e.x), detail::FloatJson(e.y), detail::FloatJson(e.z)});
     }
 };
 
 template <>
 struct FieldTraits<Color> {
     static bool Read(const Json& j, Color& out, FieldReader& r);
-    static Json Write(const Color& c) { return Json::array({c.r, c.g, c.b, c.a}); }
+    static Json Write(const Color& c) {
+        return Json::array({detail::FloatJson(c.r), detail::FloatJson(c.g), detail::FloatJson(c.b), detail::FloatJson(c.a)});
+    }
 };
 
 template <typename F>

@@ -28,7 +28,9 @@ bool ReadProperty(const Component& component, const std::string& property, Json&
 
 bool ReadObjectProperty(SceneObject& object, const std::string& property, Json& out, std::string& error) {
     const Transform& t = object.GetTransform();
-    auto vec = [](const glm::vec3& v) { return Json::array({v.x, v.y, v.z}); };
+    auto vec = [](const glm::vec3& v) {
+        return Json::array({detail::FloatJson(v.x), detail::FloatJson(v.y), detail::FloatJson(v.z)});
+    };
     if (property == "active") out = object.ActiveSelf();
     else if (property == "activeInHierarchy") out = object.ActiveInHierarchy();
     else if (property == "name") out = object.Name();

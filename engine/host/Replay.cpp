@@ -243,3 +243,26 @@ bool Replay::BeforeFrame(World& world, IReplayInput& input) {
 }
 
 } // namespace engine
+
+#include "engine/input/KeyCode.h"
+#include "engine/input/ScriptedInputSource.h"
+
+namespace engine {
+
+void ScriptedReplayInput::FingerDown(int finger, glm::vec2 screen) { source_.TouchDown(finger, screen); }
+void ScriptedReplayInput::FingerMove(int finger, glm::vec2 screen) { source_.TouchMove(finger, screen); }
+void ScriptedReplayInput::FingerUp(int finger) { source_.TouchUp(finger); }
+
+void ScriptedReplayInput::Key(const std::string& key, bool down) {
+    const auto code = KeyFromName(key);
+    if (!code) {
+        Log::Error("replay: unknown key \"" + key + "\"");
+        return;
+    }
+    if (down)
+        source_.KeyDown(*code);
+    else
+        source_.KeyUp(*code);
+}
+
+} // namespace engine

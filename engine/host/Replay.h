@@ -70,3 +70,22 @@ private:
 };
 
 } // namespace engine
+
+namespace engine {
+
+class ScriptedInputSource;
+
+// Feeds a replay's fingers and keys into the input module's scripted source.
+class ScriptedReplayInput final : public IReplayInput {
+public:
+    explicit ScriptedReplayInput(ScriptedInputSource& source) : source_(source) {}
+    void FingerDown(int finger, glm::vec2 screen) override;
+    void FingerMove(int finger, glm::vec2 screen) override;
+    void FingerUp(int finger) override;
+    void Key(const std::string& key, bool down) override;
+
+private:
+    ScriptedInputSource& source_;
+};
+
+} // namespace engine
