@@ -28,8 +28,12 @@ enum class CameraClearFlags {
     Nothing,    // keeps colour and depth
 };
 
+template <typename T>
+class FieldSet;
+
 class Camera : public Component {
 public:
+    static void DeclareFields(FieldSet<Camera>& f);
     // The current world's main camera (see above), or nullptr.
     static Camera* Main();
     // Enabled cameras of every world, in the order they became enabled.

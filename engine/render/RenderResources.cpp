@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "engine/data/DataLibrary.h"
 #include "engine/data/Fields.h"
 #include "engine/render/GltfLoader.h"
 #include "engine/render/Primitives.h"
@@ -24,7 +25,7 @@ struct Atlas {
 };
 
 struct State {
-    fs::path dataDir = "data";
+    fs::path dataDir; // empty: the current DataLibrary's folder
     std::map<std::string, std::shared_ptr<Mesh>, std::less<>> meshes;
     std::map<std::string, std::shared_ptr<Material>, std::less<>> materials;
     std::map<std::string, std::shared_ptr<Texture>, std::less<>> textures;
@@ -36,6 +37,12 @@ struct State {
 State& S() {
     static State state;
     return state;
+}
+
+fs::path Dir() {
+    if (!S().dataDir.empty()) return S().dataDir;
+    const DataLibrary* library = DataLibrary::Current();
+    return library ? fs::path(library->DataDir()) : fs::path("data");
 }
 
 std::string Shown(const fs::path& p) { return p.generic_string(); }
@@ -94,7 +101,7 @@ std::shared_ptr<Mesh> LoadMesh(const std::string& name, std::string& error) {
     if (cached == s.gltfFiles.end()) {
         fs::path path;
         for (const char* ext : {".gltf", ".glb"}) {
-            const fs::path candidate = s.dataDir / "meshes" / (file + ext);
+            const fs::path candidate = Dir() / "meshes" / (file + ext);
             if (fs::exists(candidate)) {
                 path = candidate;
                 break;
@@ -102,7 +109,7 @@ std::shared_ptr<Mesh> LoadMesh(const std::string& name, std::string& error) {
         }
         if (path.empty()) {
             error = "unknown mesh \"" + name + "\" (no primitive of that name and no " +
-                    Shown(s.dataDir / "meshes" / (file + ".gltf")) + ")";
+                    Shown(Dir() / "meshes" / (file + ".gltf")) + ")";
             return nullptr;
         }
         std::vector<std::shared_ptr<Mesh>> loaded;
@@ -129,14 +136,14 @@ std::shared_ptr<Texture> LoadTexture(const std::string& name, std::string& error
         error = "unknown texture \"" + name + "\"";
         return nullptr;
     }
-    const fs::path path = s.dataDir / "textures" / (name + ".png");
+    const fs::path path = Dir() / "textures" / (name + ".png");
     if (!fs::exists(path)) {
         error = "unknown texture \"" + name + "\" (no " + Shown(path) + ")";
         return nullptr;
     }
     auto texture = Texture::LoadPng(path, name, error);
     // Atlases are cut into sprites: their edges must not bleed into each other.
-    if (texture && fs::exists(s.dataDir / "textures" / (name + ".atlas.json"))) texture->SetWrap(TextureWrap::Clamp);
+    if (texture && fs::exists(Dir() / "textures" / (name + ".atlas.json"))) texture->SetWrap(TextureWrap::Clamp);
     return texture;
 }
 
@@ -147,7 +154,7 @@ std::shared_ptr<Material> LoadMaterial(const std::string& name, std::string& err
         error = "unknown material \"" + name + "\"";
         return nullptr;
     }
-    const fs::path path = s.dataDir / "materials" / (name + ".json");
+    const fs::path path = Dir() / "materials" / (name + ".json");
     if (!fs::exists(path)) {
         error = "unknown material \"" + name + "\" (no " + Shown(path) + ")";
         return nullptr;
@@ -164,7 +171,7 @@ Atlas& AtlasOf(const std::string& textureName) {
     Atlas& atlas = s.atlases[textureName];
     if (atlas.loaded) return atlas;
     atlas.loaded = true;
-    const fs::path file = s.dataDir / "textures" / (textureName + ".atlas.json");
+    const fs::path file = Dir() / "textures" / (textureName + ".atlas.json");
     if (!SafeName(textureName) || !fs::exists(file)) {
         atlas.error = "no sprite atlas \"" + textureName + "\" (no " + Shown(file) + ")";
         return atlas;
@@ -177,7 +184,7 @@ Atlas& AtlasOf(const std::string& textureName) {
     }
     std::string texError;
     auto texture = Resources<Texture>::Find(textureName, &texError);
-    if (!texture) report.Add(Shown(file), "", "", WithoutFile(texError, s.dataDir / "textures" / (textureName + ".png")));
+    if (!texture) report.Add(Shown(file), "", "", WithoutFile(texError, Dir() / "textures" / (textureName + ".png")));
     FieldReader reader(report, Shown(file), nullptr);
     float ppu = 100.0f;
     if (j.contains("pixelsPerUnit")) {
@@ -238,7 +245,7 @@ Atlas& AtlasOf(const std::string& textureName) {
 std::vector<std::string> AtlasNames() {
     std::vector<std::string> names;
     std::error_code ec;
-    const fs::path dir = S().dataDir / "textures";
+    const fs::path dir = Dir() / "textures";
     for (const auto& entry : fs::directory_iterator(dir, ec)) {
         const std::string file = entry.path().filename().string();
         const std::string suffix = ".atlas.json";
@@ -253,7 +260,7 @@ std::shared_ptr<Sprite> LoadSprite(const std::string& name, std::string& error) 
     State& s = S();
     if (auto it = s.sprites.find(name); it != s.sprites.end()) return it->second;
     std::string texError;
-    if (SafeName(name) && (s.textures.count(name) || fs::exists(s.dataDir / "textures" / (name + ".png")))) {
+    if (SafeName(name) && (s.textures.count(name) || fs::exists(Dir() / "textures" / (name + ".png")))) {
         if (auto texture = Resources<Texture>::Find(name, &texError)) return Sprite::WholeTexture(texture);
         error = texError;
         return nullptr;
@@ -277,7 +284,7 @@ void RenderResources::Install(const fs::path& dataDir) {
     Resources<Sprite>::SetLoader("sprite", LoadSprite);
 }
 
-const fs::path& RenderResources::DataDir() { return S().dataDir; }
+fs::path RenderResources::DataDir() { return Dir(); }
 
 namespace {
 template <typename R>
@@ -400,7 +407,7 @@ std::shared_ptr<Material> RenderResources::ReadMaterialFile(const fs::path& file
 }
 
 void RenderResources::CheckAll(LoadReport& report) {
-    const fs::path dir = S().dataDir;
+    const fs::path dir = Dir();
     std::error_code ec;
     auto filesIn = [&](const char* sub) {
         std::vector<fs::path> files;

@@ -37,11 +37,11 @@ namespace engine {
 
 class RenderResources {
 public:
-    // Points the registry at a data folder (the folder holding materials/, textures/, meshes/)
-    // and installs the loaders of Resources<Mesh>, <Material>, <Texture> and <Sprite>.
-    // Forgets everything loaded or added before.
-    static void Install(const std::filesystem::path& dataDir);
-    static const std::filesystem::path& DataDir();
+    // Points the registry at a data folder (the folder holding materials/, textures/, meshes/;
+    // empty: the current DataLibrary's folder, else "data") and installs the loaders of
+    // Resources<Mesh>, <Material>, <Texture> and <Sprite>. Forgets everything loaded or added before.
+    static void Install(const std::filesystem::path& dataDir = {});
+    static std::filesystem::path DataDir();
 
     static std::shared_ptr<Mesh> GetMesh(const std::string& name, std::string* error = nullptr);
     static std::shared_ptr<Material> GetMaterial(const std::string& name, std::string* error = nullptr);
