@@ -13,6 +13,12 @@
 #include <memory>
 #include <string>
 
+namespace engine {
+class Material;
+class Texture;
+class Sprite;
+} // namespace engine
+
 class ResourceManagerBuild : public engine::Component {
 public:
     static ResourceManagerBuild& instance();
@@ -20,13 +26,12 @@ public:
     // True for a plain resource name (what every legitimate stored name is).
     static bool IsResourceName(const std::string& name);
 
-    // The named resource of type R from its registry, or nothing for an unsafe or unknown name.
-    template <typename R>
-    static std::shared_ptr<R> Get(const std::string& name) {
-        instance();
-        if (!IsResourceName(name)) return nullptr;
-        return engine::Resources<R>::Find(name);
-    }
+    // The named asset from the built-in resources; nothing for an unknown or unsafe name.
+    static std::shared_ptr<engine::Material> GetMaterial(const std::string& materialName);
+    static std::shared_ptr<engine::Texture> GetTexture(const std::string& textureName);
+    // With an empty atlas name the sprite of that name; otherwise the first sprite of the atlas
+    // whose name equals `spriteName`.
+    static std::shared_ptr<engine::Sprite> GetSprite(const std::string& spriteName, const std::string& atlasName);
 
 protected:
     void OnCreated() override;

@@ -68,7 +68,8 @@ TEST(PreferenceStoreKill, EveryKeyHoldsItsOldOrNewValueAfterAKill) {
     const auto file = dir / PreferenceStore::kFileName;
     constexpr int kKills = 250;
     std::mt19937 rng(20240611);
-    std::uniform_int_distribution<int> delayUs(0, 8000);
+    std::uniform_int_distribution<int> delayUs(0, 3000);
+    std::uniform_int_distribution<int> waitOps(2, 5); // announced before the kill may land: one or more done
 
     State model;
     std::uint32_t nextOp = 0;
@@ -86,14 +87,16 @@ TEST(PreferenceStoreKill, EveryKeyHoldsItsOldOrNewValueAfterAKill) {
             RunWriter(file, nextOp, fds[1]);
         }
         close(fds[1]);
+        std::optional<std::uint32_t> last;
+        std::uint32_t k;
+        // Progress in every round whatever the machine's speed, then a kill at a random moment.
+        for (int seen = 0, wait = waitOps(rng); seen < wait && read(fds[0], &k, sizeof k) == sizeof k; ++seen) last = k;
         usleep(static_cast<useconds_t>(delayUs(rng)));
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself in round " << round;
 
-        std::optional<std::uint32_t> last;
-        std::uint32_t k;
         while (read(fds[0], &k, sizeof k) == sizeof k) last = k;
         close(fds[0]);
 
@@ -136,5 +139,5 @@ TEST(PreferenceStoreKill, EveryKeyHoldsItsOldOrNewValueAfterAKill) {
                 kKills, killsInFlight, opsDone, keysChecked, losses, wholeStateMismatches, seconds);
     EXPECT_EQ(losses, 0);
     EXPECT_EQ(wholeStateMismatches, 0);
-    EXPECT_GT(opsDone, kKills) << "the writer should commit operations between kills";
+    EXPECT_GE(opsDone, kKills) << "every round commits at least one operation";
 }

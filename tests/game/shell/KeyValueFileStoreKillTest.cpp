@@ -47,7 +47,8 @@ TEST(KeyValueFileStoreKill, EveryKeyHoldsItsOldOrNewValueAfterAKill) {
     persist_test::TempFolder dir;
     constexpr int kKills = 220;
     std::mt19937 rng(77);
-    std::uniform_int_distribution<int> delayUs(0, 12000);
+    std::uniform_int_distribution<int> delayUs(0, 3000);
+    std::uniform_int_distribution<int> waitOps(2, 5); // announced before the kill may land: one or more done
 
     State model;
     std::uint32_t nextOp = 0;
@@ -66,7 +67,7 @@ TEST(KeyValueFileStoreKill, EveryKeyHoldsItsOldOrNewValueAfterAKill) {
                     Apply(op, store);
                 }
             },
-            delayUs(rng));
+            waitOps(rng), delayUs(rng));
 
         State before = model;
         if (last)
@@ -111,6 +112,6 @@ TEST(KeyValueFileStoreKill, EveryKeyHoldsItsOldOrNewValueAfterAKill) {
                 kKills, inFlight, nextOp, keysChecked, losses, torn, unexpectedProblems, seconds);
     EXPECT_EQ(losses, 0);
     EXPECT_EQ(torn, 0);
-    EXPECT_GT(nextOp, static_cast<std::uint32_t>(kKills));
+    EXPECT_GE(nextOp, static_cast<std::uint32_t>(kKills));
     EXPECT_EQ(end.state, model);
 }

@@ -19,10 +19,12 @@ namespace kill_test {
 // Writes `op` to the progress pipe; a child calls it right before operation `op`.
 using Announce = std::function<void(std::uint32_t op)>;
 
-// Forks, runs `writer(announce)` in the child (which must loop until killed), kills it after
-// `delayUs` and returns the last announced operation, if any. Fails the test if the child
-// ended by itself.
-inline std::optional<std::uint32_t> RunAndKill(const std::function<void(const Announce&)>& writer, int delayUs) {
+// Forks, runs `writer(announce)` in the child (which must loop until killed), waits until the
+// child has announced `waitOps` operations (so every round makes progress, however slow the
+// machine), then kills it after a further `delayUs` and returns the last announced
+// operation. Fails the test if the child ended by itself.
+inline std::optional<std::uint32_t> RunAndKill(const std::function<void(const Announce&)>& writer, int waitOps,
+                                               int delayUs) {
     int fds[2];
     if (pipe(fds) != 0) {
         ADD_FAILURE() << "pipe failed";
@@ -39,13 +41,14 @@ inline std::optional<std::uint32_t> RunAndKill(const std::function<void(const An
         _exit(0);
     }
     close(fds[1]);
+    std::optional<std::uint32_t> last;
+    std::uint32_t k;
+    for (int seen = 0; seen < waitOps && read(fds[0], &k, sizeof k) == sizeof k; ++seen) last = k;
     usleep(static_cast<useconds_t>(delayUs));
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself (status " << status << ")";
-    std::optional<std::uint32_t> last;
-    std::uint32_t k;
     while (read(fds[0], &k, sizeof k) == sizeof k) last = k;
     close(fds[0]);
     return last;

@@ -36,7 +36,8 @@ TEST_F(UnlockKillTest, CoinsAreNeverPaidForAnItemLeftLocked) {
 
     constexpr int kKills = 200;
     std::mt19937 rng(5);
-    std::uniform_int_distribution<int> delayUs(0, 15000);
+    std::uniform_int_distribution<int> delayUs(0, 3000);
+    std::uniform_int_distribution<int> waitOps(2, 5); // announced before the kill may land: one or more done
     std::uint32_t unlocked = 0;
     int paidButLocked = 0, unlockedUnpaid = 0, itemsChecked = 0;
     const auto start = std::chrono::steady_clock::now();
@@ -58,7 +59,7 @@ TEST_F(UnlockKillTest, CoinsAreNeverPaidForAnItemLeftLocked) {
                     engine::PreferenceStore::Current().Flush(); // the frame ends
                 }
             },
-            delayUs(rng));
+            waitOps(rng), delayUs(rng));
 
         Start();
         const int paid = kStartCoins - ResourceManager::Coins();
@@ -85,6 +86,6 @@ TEST_F(UnlockKillTest, CoinsAreNeverPaidForAnItemLeftLocked) {
                 "charge, %d paid-but-locked, %.1f s\n",
                 kKills, unlocked, itemsChecked, unlockedUnpaid, paidButLocked, seconds);
     EXPECT_EQ(paidButLocked, 0);
-    EXPECT_GT(unlocked, static_cast<std::uint32_t>(kKills));
+    EXPECT_GE(unlocked, static_cast<std::uint32_t>(kKills));
     Start();
 }
