@@ -38,6 +38,15 @@ void AudioSource::DeclareFields(FieldSet<AudioSource>& f) {
     f.Add("_loop", &AudioSource::_loop);
     f.Add("_playOnAwake", &AudioSource::_playOnAwake);
     f.AddCustom("_spatialBlend", RangedField(&AudioSource::_spatialBlend, 0.0f, 1.0f));
+    // What replay probes and traces can read.
+    f.AddProperty("clip", [](const AudioSource& s) { return s._clip ? Json(s._clip->Name()) : Json(); });
+    f.AddProperty("volume", [](const AudioSource& s) { return Json(s._volume); });
+    f.AddProperty("pitch", [](const AudioSource& s) { return Json(s._pitch); });
+    f.AddProperty("loop", [](const AudioSource& s) { return Json(s._loop); });
+    f.AddProperty("spatialBlend", [](const AudioSource& s) { return Json(s._spatialBlend); });
+    f.AddProperty("isPlaying", [](const AudioSource& s) { return Json(s.IsPlaying()); });
+    f.AddProperty("isPaused", [](const AudioSource& s) { return Json(s.IsPaused()); });
+    f.AddProperty("time", [](const AudioSource& s) { return Json(s.Time()); });
 }
 
 template <typename F>

@@ -9,6 +9,7 @@
 // Designer fields: "_clip" (a sound name), "_volume" (0..1, default 1), "_pitch" (≥ 0,
 // default 1), "_loop" (default false), "_playOnAwake" (plays each time the source is
 // enabled; default false), "_spatialBlend" (0: heard as is, 1: placed at the object; default 0).
+// Probes read "clip", "volume", "pitch", "loop", "spatialBlend", "isPlaying", "isPaused", "time".
 #pragma once
 
 #include <memory>

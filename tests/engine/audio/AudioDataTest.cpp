@@ -13,6 +13,7 @@
 #include "engine/audio/SilentAudioBackend.h"
 #include "engine/core/World.h"
 #include "engine/data/DataLibrary.h"
+#include "engine/data/Properties.h"
 #include "WavBytes.h"
 
 namespace {
@@ -63,6 +64,17 @@ TEST_F(AudioData, ASceneSetsEverySourceFieldAndResolvesTheSoundByName) {
     ASSERT_EQ(audio.Silent()->Plays().size(), 1u);
     EXPECT_EQ(audio.Silent()->Plays()[0].source, "Gun");
     EXPECT_EQ(audio.ActiveListener(), world.FindObject("Camera")->GetComponent<engine::AudioListener>());
+
+    // Probes read the source's state by name.
+    engine::Json value;
+    std::string error;
+    ASSERT_TRUE(engine::ReadProperty(*source, "clip", value, error)) << error;
+    EXPECT_EQ(value, "shot");
+    ASSERT_TRUE(engine::ReadProperty(*source, "isPlaying", value, error)) << error;
+    EXPECT_EQ(value, true);
+    source->Pause();
+    ASSERT_TRUE(engine::ReadProperty(*source, "isPaused", value, error)) << error;
+    EXPECT_EQ(value, true);
 }
 
 TEST_F(AudioData, BadValuesAndUnknownSoundsAreReportedWithTheirPlace) {

@@ -8,9 +8,13 @@
 #include <thread>
 #include <vector>
 
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/audio/OpenAlAudioBackend.h"
 #include "engine/audio/SilentAudioBackend.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 
 namespace {
 
@@ -139,6 +143,28 @@ TEST_F(OpenAlBackend, WhenEveryVoiceIsBusyTheOldestOneShotIsCut) {
     EXPECT_TRUE(backend_->IsAlive(shots.back()));
     EXPECT_LE(backend_->VoiceCount(), static_cast<std::size_t>(engine::OpenAlAudioBackend::kMaxSources));
     EXPECT_EQ(logged.size(), 1u) << "the cut is reported once";
+}
+
+TEST(AudioDevice, SourcesPlayThroughTheDeviceBackend) {
+    ASSERT_TRUE(kNullDriver);
+    engine::World world;
+    world.MakeCurrent();
+    auto& audio = world.AddSystem<engine::AudioSystem>(engine::MakeDeviceAudioBackend());
+    ASSERT_FALSE(audio.Backend().IsSilent());
+    auto* source = world.CreateObject("Gun").AddComponent<engine::AudioSource>();
+    source->SetClip(Clip("shot", 0.05f));
+    source->Play();
+    source->PlayOneShot(Clip("case", 0.05f));
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_EQ(audio.Backend().VoiceCount(), 2u);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (source->IsPlaying() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        world.Step(0.01f);
+    }
+    EXPECT_FALSE(source->IsPlaying());
+    world.Step(0.01f);
+    EXPECT_EQ(audio.Backend().VoiceCount(), 0u);
 }
 
 TEST(AudioDevice, WithoutADeviceFallsBackToSilenceAndSaysSoOnce) {
