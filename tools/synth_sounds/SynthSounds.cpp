@@ -70,6 +70,26 @@ Buffer Shot(const ShotRecipe& r) {
     return out;
 }
 
+// The four unsuppressed shots, from the snappy pistol to the long boom of the shotgun.
+const ShotRecipe kPistol{.length = 0.6, .crack = 0.9, .blastTau = 0.016, .lpStart = 7500, .lpEnd = 700, .lpGlide = 0.02,
+                         .thumpF0 = 150, .thumpF1 = 70, .thumpTau = 0.04, .thumpGain = 0.6,
+                         .tailTau = 0.12, .tailCutoff = 1100, .tailGain = 0.25,
+                         .echoes = {{0.04, 0.22}, {0.085, 0.1}}, .actionGain = 0.6, .drive = 1.4, .seed = 1};
+const ShotRecipe kRifle{.length = 0.9, .crack = 1.2, .blastTau = 0.022, .lpStart = 7000, .lpEnd = 500, .lpGlide = 0.025,
+                        .thumpF0 = 120, .thumpF1 = 50, .thumpTau = 0.06, .thumpGain = 0.7,
+                        .tailTau = 0.2, .tailCutoff = 1000, .tailGain = 0.3,
+                        .echoes = {{0.045, 0.25}, {0.095, 0.12}, {0.16, 0.06}}, .actionGain = 0.5, .drive = 1.6,
+                        .seed = 2};
+const ShotRecipe kHeavyRifle{.length = 1.3, .crack = 1.3, .blastTau = 0.032, .lpStart = 6500, .lpEnd = 380,
+                             .lpGlide = 0.03, .thumpF0 = 90, .thumpF1 = 38, .thumpTau = 0.09, .thumpGain = 0.9,
+                             .tailTau = 0.32, .tailCutoff = 850, .tailGain = 0.35,
+                             .echoes = {{0.05, 0.28}, {0.11, 0.15}, {0.19, 0.08}}, .actionGain = 0.0, .drive = 1.8,
+                             .seed = 3};
+const ShotRecipe kShotgun{.length = 1.2, .crack = 0.6, .blastTau = 0.04, .lpStart = 4500, .lpEnd = 320,
+                          .lpGlide = 0.035, .thumpF0 = 80, .thumpF1 = 32, .thumpTau = 0.1, .thumpGain = 1.0,
+                          .tailTau = 0.3, .tailCutoff = 800, .tailGain = 0.35,
+                          .echoes = {{0.05, 0.28}, {0.12, 0.14}}, .actionGain = 0.0, .drive = 1.8, .seed = 4};
+
 Buffer SilencedShot() {
     Rng rng(11);
     Buffer out = Silence(0.32);
@@ -248,7 +268,8 @@ Buffer PartClick() {
     Rng rng(71);
     Buffer out = Slide(0.03, 2500, 1.5, [](double) { return 1.0; }, rng);
     for (float& s : out) s *= 0.45f;
-    Mix(out, Strike({{1400, 0.022, 1.0}, {2400, 0.016, 0.7}, {3700, 0.011, 0.45}, {5600, 0.007, 0.3}}, 0.09, rng, 0.5),
+    Mix(out,
+        Strike({{1400, 0.022, 1.0}, {2400, 0.016, 0.7}, {3700, 0.011, 0.45}, {5600, 0.007, 0.3}}, 0.09, rng, 0.5),
         0.028, 1.0);
     Finish(out, 0.55, 0.015);
     return out;
@@ -367,7 +388,8 @@ Buffer MusicLoop() {
         if (pass >= 2) {
             static const int pattern[] = {0, 1, 2, 1, 0, 2, 1, 2};
             for (int s = 0; s < 16; ++s) {
-                const int note = chord.notes[static_cast<std::size_t>(pattern[s % 8])] + 12 + (s >= 8 && b % 2 ? 12 : 0);
+                const int octave = s >= 8 && b % 2 ? 24 : 12;
+                const int note = chord.notes[static_cast<std::size_t>(pattern[s % 8])] + octave;
                 MixLoop(arp, Triangle(NoteHz(note), 0.35, 0.1), t0 + s * beat / 4, 0.06);
             }
         }
@@ -398,18 +420,20 @@ struct Sound {
 
 std::vector<Sound> Catalogue() {
     return {
-        {"shot_pistol", false,
-         [] { return Shot({0.6, 0.9, 0.016, 7500, 700, 0.02, 150, 70, 0.04, 0.6, 0.12, 1100, 0.25, {{0.04, 0.22}, {0.085, 0.1}}, 0.6, 1.4, 1}); }},
-        {"shot_rifle", false,
-         [] { return Shot({0.9, 1.2, 0.022, 7000, 500, 0.025, 120, 50, 0.06, 0.7, 0.2, 1000, 0.3, {{0.045, 0.25}, {0.095, 0.12}, {0.16, 0.06}}, 0.5, 1.6, 2}); }},
-        {"shot_heavy_rifle", false,
-         [] { return Shot({1.3, 1.3, 0.032, 6500, 380, 0.03, 90, 38, 0.09, 0.9, 0.32, 850, 0.35, {{0.05, 0.28}, {0.11, 0.15}, {0.19, 0.08}}, 0.0, 1.8, 3}); }},
-        {"shot_shotgun", false,
-         [] { return Shot({1.2, 0.6, 0.04, 4500, 320, 0.035, 80, 32, 0.1, 1.0, 0.3, 800, 0.35, {{0.05, 0.28}, {0.12, 0.14}}, 0.0, 1.8, 4}); }},
+        {"shot_pistol", false, [] { return Shot(kPistol); }},
+        {"shot_rifle", false, [] { return Shot(kRifle); }},
+        {"shot_heavy_rifle", false, [] { return Shot(kHeavyRifle); }},
+        {"shot_shotgun", false, [] { return Shot(kShotgun); }},
         {"shot_silenced", false, SilencedShot},
-        {"trigger_back", false, [] { return Click({{3200, 0.012, 1.0}, {5100, 0.008, 0.6}, {7400, 0.005, 0.4}}, 0.06, 21, 0.55); }},
-        {"trigger_release", false, [] { return Click({{4200, 0.008, 1.0}, {6300, 0.006, 0.6}, {8800, 0.004, 0.35}}, 0.05, 22, 0.4, 6000); }},
-        {"selector_click", false, [] { return Click({{2600, 0.012, 1.0}, {4100, 0.009, 0.6}, {6900, 0.006, 0.4}}, 0.08, 23, 0.5, 4500, 0.012, 0.45); }},
+        {"trigger_back", false,
+         [] { return Click({{3200, 0.012, 1.0}, {5100, 0.008, 0.6}, {7400, 0.005, 0.4}}, 0.06, 21, 0.55); }},
+        {"trigger_release", false,
+         [] { return Click({{4200, 0.008, 1.0}, {6300, 0.006, 0.6}, {8800, 0.004, 0.35}}, 0.05, 22, 0.4, 6000); }},
+        {"selector_click", false, [] {
+             // A detent: two clicks 12 ms apart.
+             return Click({{2600, 0.012, 1.0}, {4100, 0.009, 0.6}, {6900, 0.006, 0.4}}, 0.08, 23, 0.5, 4500, 0.012,
+                          0.45);
+         }},
         {"bolt_pull_small", false, [] { return BoltPull(1.0, 24); }},
         {"bolt_release_small", false, [] { return BoltRelease(1.0, 25); }},
         {"bolt_pull_large", false, [] { return BoltPull(0.72, 26); }},
