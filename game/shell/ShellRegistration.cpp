@@ -31,6 +31,8 @@ typename engine::Resources<R>::Loader RecordLoader(
 }
 } // namespace
 
+namespace game {
+
 void RegisterShellComponents(engine::ComponentRegistry& registry) {
     if (!registry.Find("DataManager")) registry.Add<DataManager>("DataManager");
     if (!registry.Find("ResourceManager")) registry.Add<ResourceManager>("ResourceManager");
@@ -38,3 +40,5 @@ void RegisterShellComponents(engine::ComponentRegistry& registry) {
     engine::Resources<GunsScriptable>::SetLoader("gun catalogue", RecordLoader<GunsScriptable>(&LoadGunsScriptable));
     engine::Resources<LevelsGroup>::SetLoader("stage table", RecordLoader<LevelsGroup>(&LoadLevelsGroup));
 }
+
+} // namespace game
