@@ -1,0 +1,26 @@
+// Button: raises OnClick when a press is released over it, if it is interactable, active
+// and enabled. OnClick holds the designer's bindings and the listeners added at run time
+// alike, so clearing it removes every one. Subclasses extend the click, down and up
+// handling by overriding the handlers and calling the base first.
+#pragma once
+
+#include "engine/core/Event.h"
+#include "engine/ui/Selectable.h"
+
+namespace engine {
+
+class Button : public Selectable, public IPointerClickHandler {
+public:
+    template <typename F>
+    static void DeclareFields(F& f) {
+        Selectable::DeclareFields(f);
+    }
+
+    Event<> OnClick;
+
+    void OnPointerClick(PointerEventData& data) override;
+    // Clicks from code (the same checks as a pointer click).
+    void Press();
+};
+
+} // namespace engine

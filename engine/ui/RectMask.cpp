@@ -1,0 +1,10 @@
+#include "engine/ui/RectMask.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+void RectMask::OnCreated() { RectTransform::Of(Owner()); }
+
+} // namespace engine

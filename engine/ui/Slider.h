@@ -1,0 +1,78 @@
+// Slider: a value between `_minValue` and `_maxValue` set by pressing or dragging along it.
+//
+// The value is clamped to the range (and rounded with `_wholeNumbers`); OnValueChanged is
+// raised only when it changes. The fill rectangle stretches from the start to the value;
+// the handle sits at the value. The pointer is measured against the handle's parent (the
+// handle's slide area), else the fill's parent, else the slider itself.
+#pragma once
+
+#include "engine/core/Event.h"
+#include "engine/core/Object.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+class RectTransform;
+
+enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
+
+class Slider : public Selectable, public IInitializePotentialDragHandler, public IDragHandler {
+public:
+    template <typename F>
+    static void DeclareFields(F& f) {
+        Selectable::DeclareFields(f);
+        f.Add("_fillRect", &Slider::_fillRect);
+        f.Add("_handleRect", &Slider::_handleRect);
+        f.Add("_direction", &Slider::_direction);
+        f.Add("_minValue", &Slider::_minValue);
+        f.Add("_maxValue", &Slider::_maxValue);
+        f.Add("_wholeNumbers", &Slider::_wholeNumbers);
+        f.Add("_value", &Slider::_value);
+    }
+
+    Event<float> OnValueChanged;
+
+    float Value() const;
+    void SetValue(float value) { Set(value, true); }
+    void SetValueWithoutNotify(float value) { Set(value, false); }
+    float NormalizedValue() const;
+    void SetNormalizedValue(float value);
+    float MinValue() const { return _minValue; }
+    void SetMinValue(float value);
+    float MaxValue() const { return _maxValue; }
+    void SetMaxValue(float value);
+    bool WholeNumbers() const { return _wholeNumbers; }
+    void SetWholeNumbers(bool value);
+    SliderDirection Direction() const { return _direction; }
+    void SetDirection(SliderDirection direction);
+    RectTransform* FillRect() const { return _fillRect.Get(); }
+    void SetFillRect(RectTransform* rect);
+    RectTransform* HandleRect() const { return _handleRect.Get(); }
+    void SetHandleRect(RectTransform* rect);
+
+    void OnPointerDown(PointerEventData& data) override;
+    void OnInitializePotentialDrag(PointerEventData& data) override;
+    void OnDrag(PointerEventData& data) override;
+
+protected:
+    void OnEnabled() override;
+
+private:
+    float Clamp(float value) const;
+    void Set(float value, bool notify);
+    void UpdateVisuals();
+    void UpdateDrag(const PointerEventData& data);
+    int Axis() const;
+    bool Reversed() const;
+
+    Handle<RectTransform> _fillRect;
+    Handle<RectTransform> _handleRect;
+    SliderDirection _direction = SliderDirection::LeftToRight;
+    float _minValue = 0.0f;
+    float _maxValue = 1.0f;
+    bool _wholeNumbers = false;
+    float _value = 0.0f;
+};
+
+} // namespace engine
