@@ -2,11 +2,19 @@
 
 #include "engine/data/ComponentRegistry.h"
 #include "game/foundation/AutoRot.h"
+#include "game/foundation/Effect.h"
+#include "game/foundation/EnableEventEmitter.h"
+#include "game/foundation/InilizeHandler.h"
+#include "game/foundation/MyDestroyOverTime.h"
 
 namespace game {
 
 void RegisterFoundationComponents(engine::ComponentRegistry& registry) {
     registry.Add<AutoRot>("AutoRot");
+    registry.Add<InilizeHandler>("InilizeHandler");
+    registry.Add<EnableEventEmitter>("EnableEventEmitter");
+    registry.Add<MyDestroyOverTime>("MyDestroyOverTime");
+    registry.Add<Effect>("Effect");
 }
 
 } // namespace game

@@ -1,0 +1,13 @@
+#include "game/foundation/MyDestroyOverTime.h"
+
+#include "engine/core/SceneObject.h"
+
+void MyDestroyOverTime::DestroyNow() { Owner().SetActive(false); }
+
+void MyDestroyOverTime::OnEnabled() { StartRoutine(DestroyLater(m_TimeOut)); }
+
+engine::Task MyDestroyOverTime::DestroyLater(float seconds) {
+    // Disabling the component (or deactivating the object) ends this wait; the next enable starts a new one.
+    co_await engine::WaitSeconds(seconds);
+    DestroyNow();
+}
