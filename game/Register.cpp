@@ -5,12 +5,14 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/host/EngineComponents.h"
 #include "game/foundation/FoundationRegistration.h"
+#include "game/shell/ShellRegistration.h"
 
 namespace game {
 
 void RegisterGameComponents(engine::ComponentRegistry& registry) {
     engine::RegisterEngineComponents(registry);
     RegisterFoundationComponents(registry);
+    RegisterShellComponents(registry);
 }
 
 void RegisterGameComponents() { RegisterGameComponents(engine::ComponentRegistry::Global()); }

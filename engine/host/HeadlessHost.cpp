@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/core/Log.h"
+#include "engine/persist/PreferenceFlushSystem.h"
 
 namespace engine {
 
@@ -11,6 +12,7 @@ HeadlessHost::HeadlessHost(std::string dataDir, float frameStep)
       frameStep_(frameStep) {
     library_->MakeCurrent();
     world_->MakeCurrent();
+    world_->AddSystem<PreferenceFlushSystem>();
 }
 
 HeadlessHost::~HeadlessHost() {
