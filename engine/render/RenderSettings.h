@@ -21,7 +21,7 @@ public:
     }
 
 private:
-    static inline Color ambient_{0.36f, 0.38f, 0.42f, 1.0f};
+    static inline Color ambient_{0.28f, 0.30f, 0.34f, 1.0f};
     static inline Color skyTop_{0.32f, 0.46f, 0.66f, 1.0f};
     static inline Color skyHorizon_{0.72f, 0.76f, 0.80f, 1.0f};
     static inline Color skyBottom_{0.30f, 0.29f, 0.27f, 1.0f};

@@ -1,0 +1,50 @@
+// RenderSystem: the world system that draws every frame after the late-frame calls (so that
+// end-of-frame routines see the frame drawn) and takes requested screenshots.
+//
+// Screenshots: RequestScreenshot(file, scale) draws the next frame once more off screen at
+// scale x the screen size and writes it as a PNG; the callback gets the outcome.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/render/FrameBuilder.h"
+#include "engine/render/RenderBackend.h"
+
+namespace engine {
+
+class RenderSystem final : public WorldSystem {
+public:
+    using ScreenshotDone = std::function<void(bool ok, const std::string& error)>;
+
+    explicit RenderSystem(RenderBackend& backend) : backend_(&backend) {}
+
+    int Order() const override { return 900; }
+    void AfterFrame(World& world) override;
+
+    void RequestScreenshot(std::filesystem::path file, int scale = 1, ScreenshotDone done = {});
+    // Draws `world` off screen now at width x height; false with an error without a GPU.
+    bool CaptureNow(const World& world, int width, int height, Image& out, std::string& error);
+
+    RenderBackend& Backend() const { return *backend_; }
+    void SetBackend(RenderBackend& backend) { backend_ = &backend; }
+    const RenderFrame& LastFrame() const { return frame_; }
+
+private:
+    struct Request {
+        std::filesystem::path file;
+        int scale;
+        ScreenshotDone done;
+    };
+    RenderBackend* backend_;
+    FrameBuilder builder_;
+    RenderFrame frame_;
+    RenderFrame captureFrame_;
+    std::vector<Request> requests_;
+};
+
+} // namespace engine
