@@ -9,12 +9,12 @@
 
 namespace engine {
 
+template <typename T>
+class FieldSet;
+
 class Button : public Selectable, public IPointerClickHandler {
 public:
-    template <typename F>
-    static void DeclareFields(F& f) {
-        Selectable::DeclareFields(f);
-    }
+    static void DeclareFields(FieldSet<Button>& f);
 
     Event<> OnClick;
 

@@ -23,6 +23,9 @@
 
 namespace engine {
 
+template <typename T>
+class FieldSet;
+
 class Camera;
 class RectTransform;
 
@@ -30,14 +33,7 @@ enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 
 class Canvas : public Component {
 public:
-    template <typename F>
-    static void DeclareFields(F& f) {
-        f.Add("_renderMode", &Canvas::_renderMode);
-        f.Add("_worldCamera", &Canvas::_worldCamera);
-        f.Add("_planeDistance", &Canvas::_planeDistance);
-        f.Add("_sortingOrder", &Canvas::_sortingOrder);
-        f.Add("_overrideSorting", &Canvas::_overrideSorting);
-    }
+    static void DeclareFields(FieldSet<Canvas>& f);
 
     // Enabled canvases of every world, in the order they became enabled.
     static const std::vector<Canvas*>& AllCanvases() { return enabled_; }

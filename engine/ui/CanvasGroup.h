@@ -9,17 +9,14 @@
 
 namespace engine {
 
+template <typename T>
+class FieldSet;
+
 class SceneObject;
 
 class CanvasGroup : public Component {
 public:
-    template <typename F>
-    static void DeclareFields(F& f) {
-        f.Add("_alpha", &CanvasGroup::_alpha);
-        f.Add("_interactable", &CanvasGroup::_interactable);
-        f.Add("_blocksRaycasts", &CanvasGroup::_blocksRaycasts);
-        f.Add("_ignoreParentGroups", &CanvasGroup::_ignoreParentGroups);
-    }
+    static void DeclareFields(FieldSet<CanvasGroup>& f);
 
     float Alpha() const { return _alpha; }
     // Clamped to 0..1.

@@ -8,17 +8,12 @@
 
 namespace engine {
 
+template <typename T>
+class FieldSet;
+
 class CanvasScaler : public Component {
 public:
-    template <typename F>
-    static void DeclareFields(F& f) {
-        f.Add("_uiScaleMode", &CanvasScaler::_uiScaleMode);
-        f.Add("_scaleFactor", &CanvasScaler::_scaleFactor);
-        f.Add("_referenceResolution", &CanvasScaler::_referenceResolution);
-        f.Add("_screenMatchMode", &CanvasScaler::_screenMatchMode);
-        f.Add("_matchWidthOrHeight", &CanvasScaler::_matchWidthOrHeight);
-        f.Add("_referencePixelsPerUnit", &CanvasScaler::_referencePixelsPerUnit);
-    }
+    static void DeclareFields(FieldSet<CanvasScaler>& f);
 
     ScaleMode UiScaleMode() const { return _uiScaleMode; }
     void SetUiScaleMode(ScaleMode mode) { _uiScaleMode = mode; }

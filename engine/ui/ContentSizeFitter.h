@@ -8,15 +8,14 @@
 
 namespace engine {
 
+template <typename T>
+class FieldSet;
+
 enum class FitMode { Unconstrained, MinSize, PreferredSize };
 
 class ContentSizeFitter : public Component, public ILayoutController {
 public:
-    template <typename F>
-    static void DeclareFields(F& f) {
-        f.Add("_horizontalFit", &ContentSizeFitter::_horizontalFit);
-        f.Add("_verticalFit", &ContentSizeFitter::_verticalFit);
-    }
+    static void DeclareFields(FieldSet<ContentSizeFitter>& f);
 
     FitMode HorizontalFit() const { return _horizontalFit; }
     void SetHorizontalFit(FitMode mode) { _horizontalFit = mode; }

@@ -12,15 +12,15 @@
 
 namespace engine {
 
+template <typename T>
+class FieldSet;
+
 class SceneObject;
 class World;
 
 class EventSystem : public Component {
 public:
-    template <typename F>
-    static void DeclareFields(F& f) {
-        f.Add("_dragThreshold", &EventSystem::_dragThreshold);
-    }
+    static void DeclareFields(FieldSet<EventSystem>& f);
 
     ~EventSystem() override;
 

@@ -19,6 +19,9 @@
 
 namespace engine {
 
+template <typename T>
+class FieldSet;
+
 class Canvas;
 class RectTransform;
 
@@ -44,11 +47,7 @@ private:
 
 class Graphic : public Component {
 public:
-    template <typename F>
-    static void DeclareFields(F& f) {
-        f.Add("_color", &Graphic::_color);
-        f.Add("_raycastTarget", &Graphic::_raycastTarget);
-    }
+    static void DeclareFields(FieldSet<Graphic>& f);
 
     const Color& GetColor() const { return _color; }
     void SetColor(const Color& color) { _color = color; }

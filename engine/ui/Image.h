@@ -16,23 +16,15 @@
 
 namespace engine {
 
+template <typename T>
+class FieldSet;
+
 enum class ImageType { Simple, Sliced, Filled };
 enum class FillMethod { Horizontal, Vertical, Radial360 };
 
 class Image : public Graphic, public ILayoutElement {
 public:
-    template <typename F>
-    static void DeclareFields(F& f) {
-        Graphic::DeclareFields(f);
-        f.Add("_sprite", &Image::_sprite);
-        f.Add("_type", &Image::_type);
-        f.Add("_preserveAspect", &Image::_preserveAspect);
-        f.Add("_fillCenter", &Image::_fillCenter);
-        f.Add("_fillMethod", &Image::_fillMethod);
-        f.Add("_fillOrigin", &Image::_fillOrigin);
-        f.Add("_fillAmount", &Image::_fillAmount);
-        f.Add("_fillClockwise", &Image::_fillClockwise);
-    }
+    static void DeclareFields(FieldSet<Image>& f);
 
     const std::string& Sprite() const { return _sprite; }
     // The sprite by name; an empty name draws the plain colour.

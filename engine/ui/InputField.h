@@ -14,6 +14,9 @@
 
 namespace engine {
 
+template <typename T>
+class FieldSet;
+
 class Graphic;
 class Text;
 
@@ -21,16 +24,7 @@ enum class ContentType { Standard, IntegerNumber, DecimalNumber, Alphanumeric };
 
 class InputField : public Selectable, public ISelectHandler, public IDeselectHandler, public ITextInputHandler {
 public:
-    template <typename F>
-    static void DeclareFields(F& f) {
-        Selectable::DeclareFields(f);
-        f.Add("_text", &InputField::_text);
-        f.Add("_textComponent", &InputField::_textComponent);
-        f.Add("_placeholder", &InputField::_placeholder);
-        f.Add("_characterLimit", &InputField::_characterLimit);
-        f.Add("_contentType", &InputField::_contentType);
-        f.Add("_readOnly", &InputField::_readOnly);
-    }
+    static void DeclareFields(FieldSet<InputField>& f);
 
     Event<const std::string&> OnValueChanged;
     Event<const std::string&> OnEndEdit;

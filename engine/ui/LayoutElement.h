@@ -9,19 +9,12 @@
 
 namespace engine {
 
+template <typename T>
+class FieldSet;
+
 class LayoutElement : public Component, public ILayoutElement, public ILayoutIgnorer {
 public:
-    template <typename F>
-    static void DeclareFields(F& f) {
-        f.Add("_ignoreLayout", &LayoutElement::_ignoreLayout);
-        f.Add("_minWidth", &LayoutElement::_minWidth);
-        f.Add("_minHeight", &LayoutElement::_minHeight);
-        f.Add("_preferredWidth", &LayoutElement::_preferredWidth);
-        f.Add("_preferredHeight", &LayoutElement::_preferredHeight);
-        f.Add("_flexibleWidth", &LayoutElement::_flexibleWidth);
-        f.Add("_flexibleHeight", &LayoutElement::_flexibleHeight);
-        f.Add("_layoutPriority", &LayoutElement::_layoutPriority);
-    }
+    static void DeclareFields(FieldSet<LayoutElement>& f);
 
     bool IgnoreLayout() const override { return _ignoreLayout; }
     void SetIgnoreLayout(bool value) { _ignoreLayout = value; }

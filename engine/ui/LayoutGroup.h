@@ -15,21 +15,14 @@
 
 namespace engine {
 
+template <typename T>
+class FieldSet;
+
 class RectTransform;
 
 class HorizontalOrVerticalLayoutGroup : public Component, public ILayoutElement, public ILayoutController {
 public:
-    template <typename F>
-    static void DeclareFields(F& f) {
-        f.Add("_padding", &HorizontalOrVerticalLayoutGroup::_padding);
-        f.Add("_childAlignment", &HorizontalOrVerticalLayoutGroup::_childAlignment);
-        f.Add("_spacing", &HorizontalOrVerticalLayoutGroup::_spacing);
-        f.Add("_childForceExpandWidth", &HorizontalOrVerticalLayoutGroup::_childForceExpandWidth);
-        f.Add("_childForceExpandHeight", &HorizontalOrVerticalLayoutGroup::_childForceExpandHeight);
-        f.Add("_childControlWidth", &HorizontalOrVerticalLayoutGroup::_childControlWidth);
-        f.Add("_childControlHeight", &HorizontalOrVerticalLayoutGroup::_childControlHeight);
-        f.Add("_reverseArrangement", &HorizontalOrVerticalLayoutGroup::_reverseArrangement);
-    }
+    static void DeclareFields(FieldSet<HorizontalOrVerticalLayoutGroup>& f);
 
     const engine::Padding& GetPadding() const { return _padding; }
     void SetPadding(const engine::Padding& padding) { _padding = padding; }
@@ -88,19 +81,13 @@ private:
 class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
 public:
     HorizontalLayoutGroup() : HorizontalOrVerticalLayoutGroup(false) {}
-    template <typename F>
-    static void DeclareFields(F& f) {
-        HorizontalOrVerticalLayoutGroup::DeclareFields(f);
-    }
+    static void DeclareFields(FieldSet<HorizontalLayoutGroup>& f);
 };
 
 class VerticalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
 public:
     VerticalLayoutGroup() : HorizontalOrVerticalLayoutGroup(true) {}
-    template <typename F>
-    static void DeclareFields(F& f) {
-        HorizontalOrVerticalLayoutGroup::DeclareFields(f);
-    }
+    static void DeclareFields(FieldSet<VerticalLayoutGroup>& f);
 };
 
 } // namespace engine

@@ -15,6 +15,9 @@
 
 namespace engine {
 
+template <typename T>
+class FieldSet;
+
 // Nine-way alignment, used by texts and by the layout groups' child alignment.
 enum class TextAnchor {
     UpperLeft,
@@ -37,6 +40,7 @@ struct Padding {
     int top = 0;
     int bottom = 0;
     bool operator==(const Padding&) const = default;
+    static void DeclareFields(FieldSet<Padding>& f);
 };
 
 struct LayoutSizes {

@@ -8,9 +8,6 @@ namespace engine {
 
 class RectMask : public Component {
 public:
-    template <typename F>
-    static void DeclareFields(F&) {}
-
 protected:
     void OnCreated() override;
 };

@@ -16,18 +16,14 @@
 
 namespace engine {
 
+template <typename T>
+class FieldSet;
+
 class Canvas;
 
 class RectTransform : public Component {
 public:
-    template <typename F>
-    static void DeclareFields(F& f) {
-        f.Add("_anchorMin", &RectTransform::_anchorMin);
-        f.Add("_anchorMax", &RectTransform::_anchorMax);
-        f.Add("_pivot", &RectTransform::_pivot);
-        f.Add("_anchoredPosition", &RectTransform::_anchoredPosition);
-        f.Add("_sizeDelta", &RectTransform::_sizeDelta);
-    }
+    static void DeclareFields(FieldSet<RectTransform>& f);
 
     // The object's rectangle, adding one if it has none.
     static RectTransform& Of(SceneObject& object);

@@ -25,6 +25,9 @@
 
 namespace engine {
 
+template <typename T>
+class FieldSet;
+
 class RectTransform;
 
 enum class MovementType { Unrestricted, Elastic, Clamped };
@@ -36,18 +39,7 @@ class ScrollRect : public Component,
                    public IEndDragHandler,
                    public IScrollHandler {
 public:
-    template <typename F>
-    static void DeclareFields(F& f) {
-        f.Add("_content", &ScrollRect::_content);
-        f.Add("_viewport", &ScrollRect::_viewport);
-        f.Add("_horizontal", &ScrollRect::_horizontal);
-        f.Add("_vertical", &ScrollRect::_vertical);
-        f.Add("_movementType", &ScrollRect::_movementType);
-        f.Add("_elasticity", &ScrollRect::_elasticity);
-        f.Add("_inertia", &ScrollRect::_inertia);
-        f.Add("_decelerationRate", &ScrollRect::_decelerationRate);
-        f.Add("_scrollSensitivity", &ScrollRect::_scrollSensitivity);
-    }
+    static void DeclareFields(FieldSet<ScrollRect>& f);
 
     Event<glm::vec2> OnValueChanged;
 

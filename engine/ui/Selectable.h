@@ -16,6 +16,9 @@
 
 namespace engine {
 
+template <typename T>
+class FieldSet;
+
 class Graphic;
 
 enum class Transition { None, ColorTint };
@@ -29,15 +32,7 @@ struct ColorBlock {
     float colorMultiplier = 1.0f;
     float fadeDuration = 0.1f;
 
-    template <typename F>
-    static void DeclareFields(F& f) {
-        f.Add("normalColor", &ColorBlock::normalColor);
-        f.Add("highlightedColor", &ColorBlock::highlightedColor);
-        f.Add("pressedColor", &ColorBlock::pressedColor);
-        f.Add("disabledColor", &ColorBlock::disabledColor);
-        f.Add("colorMultiplier", &ColorBlock::colorMultiplier);
-        f.Add("fadeDuration", &ColorBlock::fadeDuration);
-    }
+    static void DeclareFields(FieldSet<ColorBlock>& f);
 };
 
 class Selectable : public Component,
@@ -46,13 +41,7 @@ class Selectable : public Component,
                    public IPointerEnterHandler,
                    public IPointerExitHandler {
 public:
-    template <typename F>
-    static void DeclareFields(F& f) {
-        f.Add("_interactable", &Selectable::_interactable);
-        f.Add("_transition", &Selectable::_transition);
-        f.Add("_colors", &Selectable::_colors);
-        f.Add("_targetGraphic", &Selectable::_targetGraphic);
-    }
+    static void DeclareFields(FieldSet<Selectable>& f);
 
     ~Selectable() override;
 

@@ -13,23 +13,16 @@
 
 namespace engine {
 
+template <typename T>
+class FieldSet;
+
 class RectTransform;
 
 enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
 class Slider : public Selectable, public IInitializePotentialDragHandler, public IDragHandler {
 public:
-    template <typename F>
-    static void DeclareFields(F& f) {
-        Selectable::DeclareFields(f);
-        f.Add("_fillRect", &Slider::_fillRect);
-        f.Add("_handleRect", &Slider::_handleRect);
-        f.Add("_direction", &Slider::_direction);
-        f.Add("_minValue", &Slider::_minValue);
-        f.Add("_maxValue", &Slider::_maxValue);
-        f.Add("_wholeNumbers", &Slider::_wholeNumbers);
-        f.Add("_value", &Slider::_value);
-    }
+    static void DeclareFields(FieldSet<Slider>& f);
 
     Event<float> OnValueChanged;
 

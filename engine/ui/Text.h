@@ -16,26 +16,14 @@
 
 namespace engine {
 
+template <typename T>
+class FieldSet;
+
 enum class FontStyle { Normal, Bold };
 
 class Text : public Graphic, public ILayoutElement {
 public:
-    template <typename F>
-    static void DeclareFields(F& f) {
-        Graphic::DeclareFields(f);
-        f.Add("_text", &Text::_text);
-        f.Add("_font", &Text::_font);
-        f.Add("_fontStyle", &Text::_fontStyle);
-        f.Add("_fontSize", &Text::_fontSize);
-        f.Add("_lineSpacing", &Text::_lineSpacing);
-        f.Add("_alignment", &Text::_alignment);
-        f.Add("_horizontalOverflow", &Text::_horizontalOverflow);
-        f.Add("_verticalOverflow", &Text::_verticalOverflow);
-        f.Add("_bestFit", &Text::_bestFit);
-        f.Add("_minSize", &Text::_minSize);
-        f.Add("_maxSize", &Text::_maxSize);
-        f.Add("_richText", &Text::_richText);
-    }
+    static void DeclareFields(FieldSet<Text>& f);
 
     Text();
     ~Text() override;

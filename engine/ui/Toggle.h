@@ -9,18 +9,15 @@
 
 namespace engine {
 
+template <typename T>
+class FieldSet;
+
 class Graphic;
 class ToggleGroup;
 
 class Toggle : public Selectable, public IPointerClickHandler {
 public:
-    template <typename F>
-    static void DeclareFields(F& f) {
-        Selectable::DeclareFields(f);
-        f.Add("_isOn", &Toggle::_isOn);
-        f.Add("_graphic", &Toggle::_graphic);
-        f.Add("_group", &Toggle::_group);
-    }
+    static void DeclareFields(FieldSet<Toggle>& f);
 
     ~Toggle() override;
 
@@ -53,10 +50,7 @@ private:
 
 class ToggleGroup : public Component {
 public:
-    template <typename F>
-    static void DeclareFields(F& f) {
-        f.Add("_allowSwitchOff", &ToggleGroup::_allowSwitchOff);
-    }
+    static void DeclareFields(FieldSet<ToggleGroup>& f);
 
     ~ToggleGroup() override;
 
