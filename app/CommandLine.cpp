@@ -20,6 +20,9 @@ const char* UsageText() {
            "  --data DIR        the designer-data folder (default: the shipped data/)\n"
            "  --replay FILE     headless: play a replay script (docs/replay.md), then exit\n"
            "  --trace FILE      write game events and replay probes to FILE as JSON lines\n"
+           "  --screenshot FILE save frame N (see --frame) as a PNG and exit\n"
+           "  --frame N         the frame --screenshot saves (default 1), at a fixed 1/30 s step\n"
+           "  --bench-frames N  draw N frames, print the median and 99th-percentile frame time\n"
            "  --check-data      load and validate every scene and template, list every problem,\n"
            "                    exit 1 if there is any\n"
            "  --help            show this text\n";
@@ -51,6 +54,16 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
             if (!value(options.replay)) return false;
         } else if (a == "--trace") {
             if (!value(options.trace)) return false;
+        } else if (a == "--screenshot") {
+            if (!value(options.screenshot)) return false;
+        } else if (a == "--frame" || a == "--bench-frames") {
+            if (!value(v)) return false;
+            int n = 0;
+            if (!ParseInt(v, n) || n < 1) {
+                error = a + " needs a whole number >= 1, got \"" + v + "\"";
+                return false;
+            }
+            (a == "--frame" ? options.frame : options.benchFrames) = n;
         } else if (a == "--frames") {
             if (!value(v)) return false;
             if (!ParseInt(v, options.frames) || options.frames < 0) {
@@ -62,8 +75,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
             return false;
         }
     }
-    if (!options.replay.empty() && !options.headless) {
-        error = "--replay runs headless; add --headless";
+    if ((!options.screenshot.empty() || options.benchFrames > 0) && options.headless) {
+        error = "--screenshot and --bench-frames draw in a window; leave out --headless";
         return false;
     }
     return true;

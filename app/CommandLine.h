@@ -15,6 +15,9 @@ struct Options {
     int frames = -1;     // headless: frames to run (-1: one, or until the replay ends)
     std::string replay;  // headless: a replay script to play
     std::string trace;   // where game events go, as JSON lines
+    std::string screenshot; // window: save the frame numbered `frame` to this PNG and exit
+    int frame = 1;
+    int benchFrames = 0; // window: draw this many frames and print frame-time figures
     float frameStep = 1.0f / 30.0f;
 };
 

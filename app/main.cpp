@@ -8,6 +8,7 @@
 #include "app/CommandLine.h"
 #include "engine/core/Log.h"
 #include "engine/data/DataLibrary.h"
+#include "engine/host/DesktopHost.h"
 #include "engine/host/HeadlessHost.h"
 #include "engine/host/Replay.h"
 #include "engine/host/Trace.h"
@@ -96,6 +97,19 @@ int main(int argc, char** argv) {
 
     if (options.checkData) return CheckData(options.dataDir);
     if (options.headless) return RunHeadless(options);
-    std::fprintf(stderr, "boltworks: this build has no desktop host yet; run with --headless\n");
-    return 1;
+    engine::DesktopHostOptions desktop;
+    desktop.dataDir = options.dataDir;
+    if (!options.scene.empty()) desktop.scene = options.scene;
+    desktop.screenshot = options.screenshot;
+    desktop.screenshotFrame = options.frame;
+    desktop.benchFrames = options.benchFrames;
+    desktop.frames = options.frames > 0 ? options.frames : 0;
+    desktop.replay = options.replay;
+    if (!options.trace.empty() && !engine::Trace::Open(options.trace)) {
+        std::fprintf(stderr, "boltworks: cannot write the trace to %s\n", options.trace.c_str());
+        return 1;
+    }
+    const int code = engine::RunDesktop(desktop);
+    engine::Trace::Close();
+    return code;
 }

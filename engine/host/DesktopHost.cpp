@@ -1,0 +1,177 @@
+#include "engine/host/DesktopHost.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "engine/anim/AnimationSystem.h"
+#include "engine/audio/AudioBackend.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/data/DataLibrary.h"
+#include "engine/host/Replay.h"
+#include "engine/host/SdlInputSource.h"
+#include "engine/host/desktop/DesktopWindow.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/ScriptedInputSource.h"
+#include "engine/persist/PreferenceFlushSystem.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Image.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/gl/GlRenderBackend.h"
+
+namespace engine {
+
+namespace {
+
+double Seconds(Uint64 from, Uint64 to) {
+    return static_cast<double>(to - from) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+double Percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(index, values.size() - 1)];
+}
+
+} // namespace
+
+int RunDesktop(const DesktopHostOptions& options) {
+    DesktopWindowOptions windowOptions;
+    windowOptions.width = options.width;
+    windowOptions.height = options.height;
+    // Measuring or capturing wants every frame drawn as fast as it comes.
+    windowOptions.vsync = options.benchFrames == 0 && options.screenshot.empty();
+    std::string error;
+    auto window = DesktopWindow::Open(windowOptions, error);
+    if (!window) {
+        std::fprintf(stderr, "boltworks: cannot open a window: %s\n", error.c_str());
+        std::fprintf(stderr, "boltworks: without a display, use xvfb-run -a -s \"-screen 0 1280x720x24\" or --headless\n");
+        return 1;
+    }
+    auto backend = CreateGlRenderBackend(error);
+    if (!backend) {
+        std::fprintf(stderr, "boltworks: no OpenGL 3.3 renderer: %s\n", error.c_str());
+        return 1;
+    }
+    SDL_InitSubSystem(SDL_INIT_EVENTS);
+    window->UpdateScreen();
+
+    DataLibrary library(options.dataDir);
+    library.MakeCurrent();
+    LoadReport report;
+    const bool indexOk = library.LoadIndex(report);
+    report.LogAll();
+    if (!indexOk) return 1;
+
+    int exitCode = 0;
+    {
+        World world;
+        world.MakeCurrent();
+        library.Install(world);
+        auto* sdlWindow = static_cast<SDL_Window*>(window->NativeWindow());
+        SdlInputSource deviceInput(sdlWindow);
+        ScriptedInputSource scriptedInput;
+        std::unique_ptr<Replay> replay;
+        if (!options.replay.empty()) {
+            LoadReport replayReport;
+            replay = Replay::Load(options.replay, replayReport);
+            if (!replay) {
+                replayReport.LogAll();
+                return 1;
+            }
+        }
+        InputSystem& input = InputSystem::Of(world);
+        input.SetSource(replay ? static_cast<IInputSource*>(&scriptedInput) : &deviceInput);
+        input.SetEmulation(replay ? PointerEmulation::TouchToMouse : PointerEmulation::MouseToTouch);
+        world.AddSystem<AudioSystem>(MakeDeviceAudioBackend());
+        PhysicsWorld::Of(world);
+        AnimationSystem::Of(world);
+        RenderSystem& render = world.AddSystem<RenderSystem>(*backend);
+        world.AddSystem<PreferenceFlushSystem>();
+
+        if (!world.LoadScene(options.scene)) return 1;
+
+        const bool fixedStep = !options.screenshot.empty() || replay;
+        const int lastFrame = !options.screenshot.empty() ? std::max(1, options.screenshotFrame)
+                              : options.benchFrames > 0   ? options.benchFrames
+                                                          : options.frames;
+        std::vector<double> frameTimes;
+        frameTimes.reserve(static_cast<std::size_t>(std::max(0, options.benchFrames)));
+        ScriptedReplayInput replayFeed(scriptedInput);
+        Uint64 last = SDL_GetPerformanceCounter();
+        bool running = true, paused = false;
+        int frame = 0;
+        while (running) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+                switch (e.type) {
+                case SDL_QUIT: running = false; break;
+                case SDL_APP_WILLENTERBACKGROUND:
+                    if (!paused) world.SetAppPaused(paused = true);
+                    break;
+                case SDL_APP_DIDENTERFOREGROUND:
+                    if (paused) world.SetAppPaused(paused = false);
+                    break;
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                        world.SetAppFocused(false);
+                        if (!paused && !fixedStep && options.benchFrames == 0) world.SetAppPaused(paused = true);
+                    } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                        world.SetAppFocused(true);
+                        if (paused) world.SetAppPaused(paused = false);
+                    } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                        window->UpdateScreen();
+                    }
+                    break;
+                default: deviceInput.Feed(e); break;
+                }
+            }
+            if (!running) break;
+            const Uint64 now = SDL_GetPerformanceCounter();
+            double dt = Seconds(last, now);
+            last = now;
+            if (paused) {
+                SDL_Delay(50);
+                continue;
+            }
+            if (replay && !replay->BeforeFrame(world, replayFeed)) break;
+            if (fixedStep) dt = replay ? replay->FrameStep() : 1.0 / 30.0;
+            dt = std::clamp(dt, 0.0, 0.1); // a stall does not become a leap
+
+            ++frame;
+            const bool capture = !options.screenshot.empty() && frame == lastFrame;
+            if (capture)
+                render.RequestScreenshot(options.screenshot, 1, [&](bool ok, const std::string& why) {
+                    if (ok) {
+                        std::printf("screenshot: %s (%dx%d)\n", options.screenshot.c_str(), window->DrawableWidth(),
+                                    window->DrawableHeight());
+                    } else {
+                        std::fprintf(stderr, "boltworks: screenshot failed: %s\n", why.c_str());
+                        exitCode = 1;
+                    }
+                });
+            const Uint64 start = SDL_GetPerformanceCounter();
+            world.Step(static_cast<float>(dt));
+            window->SwapBuffers();
+            if (options.benchFrames > 0) frameTimes.push_back(Seconds(start, SDL_GetPerformanceCounter()) * 1000.0);
+            if (lastFrame > 0 && frame >= lastFrame) running = false;
+            if (!window->VsyncOn() && !fixedStep && options.benchFrames == 0) {
+                const double spent = Seconds(now, SDL_GetPerformanceCounter());
+                if (spent < 1.0 / 60.0) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
+            }
+        }
+        if (options.benchFrames > 0) {
+            std::printf("bench-frames: %zu frames at %dx%d: median %.2f ms, p99 %.2f ms\n", frameTimes.size(),
+                        window->DrawableWidth(), window->DrawableHeight(), Percentile(frameTimes, 0.5),
+                        Percentile(frameTimes, 0.99));
+        }
+    }
+    return exitCode;
+}
+
+} // namespace engine
