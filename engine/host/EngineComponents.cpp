@@ -6,6 +6,7 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/physics/PhysicsComponents.h"
+#include "engine/render/RenderComponents.h"
 
 namespace engine {
 
@@ -15,6 +16,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
     RegisterPhysicsComponents(registry);
     RegisterAnimComponents(registry);
     RegisterAudioComponents(registry);
+    RegisterRenderComponents(registry);
 }
 
 } // namespace engine
