@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Makes the camouflage pattern masks in data/textures from seeded noise (no downloads).
+"""Makes the camouflage pattern masks and the default particle dot in data/textures (no downloads).
 
 Each mask is a tileable 256 x 256 RGBA PNG. The camouflage shader reads its red, green and
 blue channels as the weights of the red, green and blue tints; where all three are 0 the
@@ -15,13 +15,13 @@ SIZE = 256
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "textures")
 
 
-def write_png(path, pixels):
+def write_png(path, pixels, size=SIZE):
     raw = b"".join(b"\0" + bytes(row) for row in pixels)
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
     png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0))
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
     png += chunk(b"IDAT", zlib.compress(raw, 9))
     png += chunk(b"IEND", b"")
     with open(path, "wb") as f:
@@ -115,8 +115,23 @@ PATTERNS = {
     "Snow": snow,
 }
 
+def soft_dot(size=64):
+    """A white dot whose alpha falls off smoothly from the centre: the default particle."""
+    rows = []
+    for py in range(size):
+        row = []
+        for px in range(size):
+            dx, dy = (px + 0.5) / size * 2 - 1, (py + 0.5) / size * 2 - 1
+            t = max(0.0, 1.0 - math.sqrt(dx * dx + dy * dy))
+            row += [255, 255, 255, int(round(t * t * (3 - 2 * t) * 255))]
+        rows.append(row)
+    return rows
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     for name, fn in PATTERNS.items():
         write_png(os.path.join(OUT, name + ".png"), mask(fn))
         print("wrote", name + ".png")
+    write_png(os.path.join(OUT, "SoftDot.png"), soft_dot(), 64)
+    print("wrote SoftDot.png")

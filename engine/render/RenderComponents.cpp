@@ -128,7 +128,8 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
     registry.Add<SpriteRenderer>("SpriteRenderer");
     registry.Add<Light>("Light");
     registry.Add<BillboardRenderer>("BillboardRenderer");
-    RenderResources::Install();
+    // Registering again (tests, several hosts) keeps what is loaded and where it comes from.
+    if (!Resources<engine::Material>::HasLoader()) RenderResources::Install();
 }
 
 } // namespace engine

@@ -1,7 +1,8 @@
 // Registration of engine/render with the data layer: the component types designer files may
 // name ("Camera", "MeshFilter", "MeshRenderer", "SpriteRenderer", "Light",
-// "BillboardRenderer"), and installs the resource loaders for meshes, materials, textures and
-// sprites over the current DataLibrary's folder (RenderResources::Install()).
+// "BillboardRenderer"), and, unless RenderResources was installed already, installs the
+// resource loaders for meshes, materials, textures and sprites over the current DataLibrary's
+// folder (RenderResources::Install()).
 //
 // Camera fields: "_isMain", "_fieldOfView" (degrees, 0..179), "_orthographic",
 // "_orthographicSize", "_nearClip", "_farClip", "_depth", "_clearFlags" ("Skybox",
