@@ -18,10 +18,15 @@ Camera* Camera::Main() {
 
 std::vector<Camera*> Camera::DrawOrder(const World& world) {
     std::vector<Camera*> cameras;
-    for (Camera* camera : enabled_)
-        if (&camera->GetWorld() == &world) cameras.push_back(camera);
-    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->_depth < b->_depth; });
+    DrawOrder(world, cameras);
     return cameras;
+}
+
+void Camera::DrawOrder(const World& world, std::vector<Camera*>& out) {
+    out.clear();
+    for (Camera* camera : enabled_)
+        if (&camera->GetWorld() == &world) out.push_back(camera);
+    std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->_depth < b->_depth; });
 }
 
 Camera::~Camera() { Unlist(); }

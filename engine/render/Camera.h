@@ -40,6 +40,8 @@ public:
     static const std::vector<Camera*>& AllCameras() { return enabled_; }
     // Enabled cameras of `world` sorted for drawing (ascending depth, stable).
     static std::vector<Camera*> DrawOrder(const World& world);
+    // The same into `out` (emptied first), reusing its storage.
+    static void DrawOrder(const World& world, std::vector<Camera*>& out);
 
     ~Camera() override;
 

@@ -15,7 +15,12 @@
 namespace engine {
 
 void RenderFrame::Clear() {
-    passes.clear();
+    // Passes keep their lists' storage for the next frame; Build resizes them to the cameras.
+    for (CameraPass& pass : passes) {
+        pass.opaque.clear();
+        pass.transparent.clear();
+        pass.batches.clear();
+    }
     overlay.clear();
     light = {};
 }
@@ -89,8 +94,11 @@ void FrameBuilder::Build(const World& world, int width, int height, RenderFrame&
         renderer->CollectDraws(collector);
     }
 
-    for (const Camera* camera : Camera::DrawOrder(world)) {
-        CameraPass& pass = frame.passes.emplace_back();
+    Camera::DrawOrder(world, cameras_);
+    frame.passes.resize(cameras_.size());
+    for (std::size_t i = 0; i < cameras_.size(); ++i) {
+        const Camera* camera = cameras_[i];
+        CameraPass& pass = frame.passes[i];
         pass.camera = camera;
         pass.view = camera->View(frame.width, frame.height);
         pass.clear = camera->ClearFlags();

@@ -36,6 +36,7 @@ private:
 
     std::vector<Collected> draws_;
     std::vector<const Renderer*> cameraDependent_;
+    std::vector<Camera*> cameras_;
 };
 
 } // namespace engine

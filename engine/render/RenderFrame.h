@@ -77,7 +77,8 @@ struct RenderFrame {
     Color skyTop, skyHorizon, skyBottom;
     std::vector<VertexBatch> overlay;
 
-    // Empties the lists but keeps their storage, so that a steady frame allocates nothing.
+    // Empties the draw lists but keeps their storage, so that a steady frame of meshes and
+    // sprites allocates nothing (vertex batches are made afresh every frame).
     void Clear();
 };
 

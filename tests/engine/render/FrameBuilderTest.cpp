@@ -80,9 +80,15 @@ TEST_F(FrameFixture, PassesFollowDepthAndLayersAndSortTheirDraws) {
     EXPECT_TRUE(frame.passes[1].transparent.empty());
     EXPECT_FALSE(frame.light.present);
 
-    // A steady scene gives the same frame again.
+    // A steady scene gives the same frame again; a camera turned off leaves no pass behind.
     builder.Build(world, 640, 360, frame);
     EXPECT_EQ(Names(frame.passes[0].opaque, world), (std::vector<std::string>{"Near", "Far"}));
+    main->SetEnabled(false);
+    builder.Build(world, 640, 360, frame);
+    ASSERT_EQ(frame.passes.size(), 1u);
+    EXPECT_EQ(frame.passes[0].camera, ui);
+    EXPECT_EQ(Names(frame.passes[0].opaque, world), (std::vector<std::string>{"Preview"}));
+    EXPECT_TRUE(frame.passes[0].transparent.empty());
 }
 
 TEST_F(FrameFixture, EverySubMeshGetsItsMaterialSlot) {
