@@ -146,6 +146,13 @@ void ReadInputSystem(const InputSystem& in, std::vector<PointerSample>& out, std
         if (in.GetKeyDown(code)) keys.push_back(key);
 }
 
+// A stable sort that never allocates (std::stable_sort takes a buffer); the lists are short.
+template <typename It, typename Less>
+void StableSortInPlace(It first, It last, Less less) {
+    for (It i = first; i != last; ++i)
+        for (It j = i; j != first && less(*j, *(j - 1)); --j) std::iter_swap(j, j - 1);
+}
+
 bool Near(float a, float b) { return std::abs(a - b) <= 1e-4f * std::max(1.0f, std::max(std::abs(a), std::abs(b))); }
 
 } // namespace
@@ -179,7 +186,7 @@ void UiSystem::RootCanvases(World& world, std::vector<Canvas*>& out) const {
     out.clear();
     for (Canvas* c : Canvas::AllCanvases())
         if (&c->GetWorld() == &world && c->IsActiveAndEnabled() && c->IsRootCanvas()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(),
+    StableSortInPlace(out.begin(), out.end(),
                      [](Canvas* a, Canvas* b) { return a->SortingOrder() < b->SortingOrder(); });
 }
 
@@ -204,7 +211,8 @@ void UiSystem::CollectHits(World& world, glm::vec2 screen, std::vector<Hit>& hit
     hits.clear();
     RootCanvases(world, roots_);
     int canvasIndex = 0;
-    std::vector<Canvas*> queue, nested;
+    std::vector<Canvas*>& queue = queue_;
+    std::vector<Canvas*>& nested = nested_;
     for (Canvas* root : roots_) {
         const Ray ray = root->ScreenPointToRay(screen);
         Camera* camera = root->EventCamera();
@@ -246,7 +254,7 @@ void UiSystem::CollectHits(World& world, glm::vec2 screen, std::vector<Hit>& hit
             ++canvasIndex;
         }
     }
-    std::stable_sort(hits.begin(), hits.end(), [](const Hit& x, const Hit& y) {
+    StableSortInPlace(hits.begin(), hits.end(), [](const Hit& x, const Hit& y) {
         return std::tie(x.tier, x.a, x.b, x.canvasIndex, x.drawIndex) >
                std::tie(y.tier, y.a, y.b, y.canvasIndex, y.drawIndex);
     });
@@ -271,6 +279,8 @@ bool UiSystem::IsPointerOverUi(int pointerId) const {
     for (const auto& [id, over] : overThisFrame_)
         if (id == pointerId) return over;
     if (pointerId == kMousePointerId) {
+        for (const auto& [id, over] : overThisFrame_)
+            if (id != kMousePointerId) return over;
         auto it = pointers_.find(pointerId);
         return it != pointers_.end() && it->second.data.pointerCurrentRaycast.Get() != nullptr;
     }
@@ -446,8 +456,9 @@ void UiSystem::EnterExit(World& world, PointerState& st, SceneObject* target) {
     if (target && old == target) return;
     SceneObject* common = nullptr;
     if (!target || !old) {
-        std::vector<Handle<SceneObject>> exiting;
-        exiting.swap(st.hovered);
+        std::vector<Handle<SceneObject>>& exiting = exiting_;
+        exiting.assign(st.hovered.begin(), st.hovered.end());
+        st.hovered.clear();
         for (const auto& h : exiting)
             if (SceneObject* o = h.Get())
                 Execute<IPointerExitHandler>(world, o, "OnPointerExit", [&](IPointerExitHandler& x) { x.OnPointerExit(d); });
@@ -476,7 +487,8 @@ void UiSystem::BuildDrawLists(World& world) {
     RootCanvases(world, roots_);
     drawCount_ = 0;
     const float dt = world.GetTime().unscaledDeltaTime;
-    std::vector<Canvas*> queue, nested;
+    std::vector<Canvas*>& queue = queue_;
+    std::vector<Canvas*>& nested = nested_;
     for (Canvas* root : roots_) {
         Camera* camera = root->GetRenderMode() == RenderMode::ScreenSpaceOverlay ? nullptr : root->EventCamera();
         const RenderMode mode = (root->GetRenderMode() == RenderMode::ScreenSpaceCamera && !camera)
@@ -556,7 +568,7 @@ void UiSystem::BuildDrawLists(World& world) {
         }
     }
     drawLists_.resize(drawCount_);
-    std::stable_sort(drawLists_.begin(), drawLists_.end(), [](const UiCanvasDraw& a, const UiCanvasDraw& b) {
+    StableSortInPlace(drawLists_.begin(), drawLists_.end(), [](const UiCanvasDraw& a, const UiCanvasDraw& b) {
         const bool ao = a.mode == RenderMode::ScreenSpaceOverlay, bo = b.mode == RenderMode::ScreenSpaceOverlay;
         if (ao != bo) return !ao;
         return a.sortingOrder < b.sortingOrder;

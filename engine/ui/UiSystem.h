@@ -63,6 +63,8 @@ public:
     bool WantsTextInput() const;
 
     // ---- queries ----
+    // For kMousePointerId without a mouse sample this frame, the primary (first listed)
+    // touch answers: on a touch screen the pointer is the touching finger.
     bool IsPointerOverUi(int pointerId) const override;
     // The topmost element under a screen point that catches pointers, or null.
     SceneObject* Raycast(World& world, glm::vec2 screen);
@@ -110,6 +112,9 @@ private:
     std::vector<std::pair<int, bool>> overThisFrame_;
     std::vector<Hit> hits_;
     std::vector<Canvas*> roots_;
+    std::vector<Canvas*> queue_;  // drawing canvases of one root, reused every frame
+    std::vector<Canvas*> nested_;
+    std::vector<Handle<SceneObject>> exiting_;
     std::vector<UiCanvasDraw> drawLists_;
     std::size_t drawCount_ = 0;
     UiMesh mesh_;

@@ -1,6 +1,8 @@
 #include "UiTestWorld.h"
 
 #include "engine/core/Log.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/ScriptedInputSource.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectMask.h"
@@ -117,6 +119,32 @@ TEST_F(EventRoutingTest, OverUiReflectsThisFramesFingers) {
     Frame();
     EXPECT_FALSE(ui->IsPointerOverUi(3));
     EXPECT_FALSE(EventSystem::Current()->IsPointerOverUi(kMousePointerId));
+}
+
+TEST_F(EventRoutingTest, FingersComeFromTheInputSystemAndAnswerInTheFrameTheyLand) {
+    SceneObject& o = Panel("Fire", nullptr, {0, 0}, {100, 100});
+    auto* button = o.AddComponent<Button>();
+    int clicks = 0;
+    button->OnClick.Add([&] { ++clicks; });
+    ScriptedInputSource source;
+    InputSystem::Of(world).SetSource(&source);
+
+    // Something that runs in the frame, as the game's touch reader does, sees this frame's answer.
+    struct Reader : Component {
+        std::vector<int> seen;
+        void OnFrame() override { seen.push_back(engine::IsPointerOverUi(0) + 2 * engine::IsPointerOverUi(kMousePointerId)); }
+    };
+    auto* reader = world.CreateObject("Reader").AddComponent<Reader>();
+    source.TouchDown(0, Centre());
+    Frame();
+    source.TouchUp(0);
+    Frame();
+    Frame();
+    source.TouchDown(0, {5, 5});
+    Frame();
+    EXPECT_EQ(clicks, 1);
+    // Pressed on the button: over UI as finger 0 and as the pointer, also in the frame it lifts.
+    EXPECT_EQ(reader->seen, (std::vector<int>{3, 3, 0, 0}));
 }
 
 TEST_F(EventRoutingTest, DragThatLeavesTheElementStaysWithItAndEndsWithoutAClick) {

@@ -142,6 +142,20 @@ TEST_F(ScrollRectTest, NormalisedPositionAndValueChanged) {
     EXPECT_FLOAT_EQ(X(), at);
 }
 
+TEST_F(ScrollRectTest, WheelScrollsAHorizontalList) {
+    scroll->SetScrollSensitivity(10);
+    scroll->SetMovementType(MovementType::Clamped);
+    ui->SubmitPointer({kMousePointerId, Centre(), PointerPhase::Hover, {0, -1}}); // towards the user
+    Frame();
+    EXPECT_FLOAT_EQ(X(), -10.0f); // later content comes into view
+    ui->SubmitPointer({kMousePointerId, Centre(), PointerPhase::Hover, {0, 3}});
+    Frame();
+    EXPECT_FLOAT_EQ(X(), 0.0f); // clamped at the start
+    ui->SubmitPointer({kMousePointerId, {5, 5}, PointerPhase::Hover, {0, -1}}); // not over the list
+    Frame();
+    EXPECT_FLOAT_EQ(X(), 0.0f);
+}
+
 TEST_F(ScrollRectTest, ContentSmallerThanTheViewSitsByItsPivot) {
     content->SetSizeDelta({100, 0});
     scroll->SetMovementType(MovementType::Clamped);
