@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/DataLibrary.h"
@@ -72,7 +73,86 @@ bool FieldTraits<Color>::Read(const Json& j, Color& out, FieldReader& r) {
     return true;
 }
 
+bool FieldTraits<ActionList>::Read(const Json& j, ActionList& out, FieldReader& r) {
+    if (!j.is_array()) {
+        r.Error("expected a list of {\"target\": \"path:Type\", \"method\": name}, got " + detail::JsonKind(j));
+        return false;
+    }
+    out.Bindings().assign(j.size(), {});
+    const std::string base = r.field;
+    bool ok = true;
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        r.field = base + "[" + std::to_string(i) + "]";
+        const Json& b = j[i];
+        if (!b.is_object() || !b.contains("target") || !b["target"].is_string() || !b.contains("method") ||
+            !b["method"].is_string()) {
+            r.Error("expected {\"target\": \"path:Type\", \"method\": name, \"argument\": optional}");
+            ok = false;
+            continue;
+        }
+        ActionList::Binding* binding = &out.Bindings()[i];
+        binding->method = b["method"].get<std::string>();
+        binding->argument = b.contains("argument") ? b["argument"] : Json();
+        const std::string target = b["target"].get<std::string>();
+        r.Defer([binding, target](const ReferenceScope& scope, FieldReader& rr) {
+            std::string error;
+            if (!detail::BindAction(*binding, target, scope, error)) rr.Error(error);
+        });
+    }
+    r.field = base;
+    return ok;
+}
+
+void ActionList::Invoke() {
+    for (auto& b : bindings_) {
+        Component* c = b.target.Get();
+        if (!c || !b.call) continue;
+        try {
+            b.call(*c, b.argument);
+        } catch (const std::exception& ex) {
+            Log::Error(c->Path() + ": " + b.method + ": " + ex.what());
+        }
+    }
+    listeners_.Raise();
+}
+
 namespace detail {
+
+bool BindAction(ActionList::Binding& binding, const std::string& text, const ReferenceScope& scope, std::string& error) {
+    const auto colon = text.find(':');
+    if (colon == std::string::npos) {
+        error = "target \"" + text + "\" needs the component type: \"path:Type\"";
+        return false;
+    }
+    const std::string path = text.substr(0, colon), typeName = text.substr(colon + 1);
+    SceneObject* object = scope.Find(path);
+    if (!object) {
+        error = "no object at \"" + path + "\"";
+        return false;
+    }
+    Component* c = FindComponentByTypeName(*object, typeName);
+    const ComponentType* type = ComponentRegistry::Global().Find(typeName);
+    if (!c || !type) {
+        error = "no component \"" + typeName + "\" on \"" + path + "\"";
+        return false;
+    }
+    const MethodEntry* method = type->fields.FindMethod(binding.method);
+    if (!method) {
+        error = typeName + " has no method \"" + binding.method + "\" for actions";
+        return false;
+    }
+    std::string argError;
+    if (!method->call(nullptr, binding.argument, false, argError)) {
+        error = typeName + "." + binding.method + " " + argError;
+        return false;
+    }
+    binding.target = c;
+    binding.call = [call = method->call, self = type->self](Component& target, const Json& argument) {
+        std::string ignored;
+        call(self(&target), argument, true, ignored);
+    };
+    return true;
+}
 
 Json FloatJson(float v) {
     if (!std::isfinite(v)) return Json();

@@ -37,6 +37,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/data/LoadReport.h"
 #include "engine/math/Color.h"
@@ -187,6 +188,14 @@ public:
     void AddCustom(std::string name, std::function<bool(T&, const Json&, FieldReader&)> read);
     // A read-only property that replay probes and traces can query by name.
     void AddProperty(std::string name, std::function<Json(const T&)> get);
+    // A method that designer action lists (button clicks and the like) may call by name.
+    // Methods take no argument, or one bool, int, float or string given in the data.
+    template <typename C>
+        requires std::is_base_of_v<C, T>
+    void AddMethod(std::string name, void (C::*method)());
+    template <typename C, typename A>
+        requires std::is_base_of_v<C, T>
+    void AddMethod(std::string name, void (C::*method)(A));
     // Takes every field that Base declares.
     template <typename Base>
         requires std::is_base_of_v<Base, T>
@@ -207,6 +216,13 @@ concept WritableField = requires(const F& v) {
     { FieldTraits<F>::Write(v) } -> std::convertible_to<Json>;
 };
 
+// A callable method: `call` checks the argument against the method's parameter (error set, false) and,
+// when `run` is true, calls it.
+struct MethodEntry {
+    std::string name;
+    std::function<bool(void* self, const Json& argument, bool run, std::string& error)> call;
+};
+
 class FieldList {
 public:
     const FieldEntry* Find(std::string_view name) const {
@@ -214,7 +230,13 @@ public:
             if (e.name == name) return &e;
         return nullptr;
     }
+    const MethodEntry* FindMethod(std::string_view name) const {
+        for (const auto& m : methods)
+            if (m.name == name) return &m;
+        return nullptr;
+    }
     std::vector<FieldEntry> entries;
+    std::vector<MethodEntry> methods;
 };
 
 template <typename T>
@@ -247,6 +269,48 @@ void FieldSet<T>::AddCustom(std::string name, std::function<bool(T&, const Json&
 }
 
 template <typename T>
+template <typename C>
+    requires std::is_base_of_v<C, T>
+void FieldSet<T>::AddMethod(std::string name, void (C::*method)()) {
+    list_.methods.push_back({std::move(name), [method](void* self, const Json& arg, bool run, std::string& error) {
+                                 if (!arg.is_null()) {
+                                     error = "takes no argument";
+                                     return false;
+                                 }
+                                 if (run) (static_cast<T*>(self)->*method)();
+                                 return true;
+                             }});
+}
+
+template <typename T>
+template <typename C, typename A>
+    requires std::is_base_of_v<C, T>
+void FieldSet<T>::AddMethod(std::string name, void (C::*method)(A)) {
+    using Arg = std::remove_cvref_t<A>;
+    static_assert(std::is_same_v<Arg, bool> || std::is_same_v<Arg, int> || std::is_same_v<Arg, float> ||
+                      std::is_same_v<Arg, std::string>,
+                  "action methods take a bool, int, float or string");
+    list_.methods.push_back({std::move(name), [method](void* self, const Json& arg, bool run, std::string& error) {
+                                 Arg value{};
+                                 if constexpr (std::is_same_v<Arg, bool>) {
+                                     if (!arg.is_boolean()) return error = "needs true or false", false;
+                                     value = arg.get<bool>();
+                                 } else if constexpr (std::is_same_v<Arg, int>) {
+                                     if (!arg.is_number_integer()) return error = "needs a whole number", false;
+                                     value = arg.get<int>();
+                                 } else if constexpr (std::is_same_v<Arg, float>) {
+                                     if (!arg.is_number()) return error = "needs a number", false;
+                                     value = arg.get<float>();
+                                 } else {
+                                     if (!arg.is_string()) return error = "needs a string", false;
+                                     value = arg.get<std::string>();
+                                 }
+                                 if (run) (static_cast<T*>(self)->*method)(value);
+                                 return true;
+                             }});
+}
+
+template <typename T>
 template <typename Base>
     requires std::is_base_of_v<Base, T>
 void FieldSet<T>::Inherit() {
@@ -266,6 +330,12 @@ void FieldSet<T>::Inherit() {
                 return write(asBase);
             };
         list_.entries.push_back(std::move(derived));
+    }
+    for (auto& m : base.methods) {
+        list_.methods.push_back({m.name, [call = m.call](void* self, const Json& arg, bool run, std::string& error) {
+                                     Base* asBase = static_cast<T*>(self);
+                                     return call(asBase, arg, run, error);
+                                 }});
     }
 }
 
@@ -548,6 +618,49 @@ struct FieldTraits<TemplateRef> {
         return true;
     }
     static Json Write(const TemplateRef& t) { return t.Empty() ? Json() : Json(t.name); }
+};
+
+// A designer-bound list of calls ("on click: Panel:MenuPanel.Show"), plus listeners added in code.
+//   "onClick": [ {"target": "Canvas/Menu:MenuPanel", "method": "Show"},
+//                {"target": "Canvas/Volume:Slider", "method": "SetValue", "argument": 0.5} ]
+class ActionList {
+public:
+    struct Binding {
+        Handle<Component> target;
+        std::string method;
+        Json argument;
+        std::function<void(Component&, const Json&)> call;
+    };
+    // Calls every bound method whose target still exists, then every listener. Exceptions are
+    // logged with the target's path; the rest still run.
+    void Invoke();
+    EventToken AddListener(std::function<void()> listener) { return listeners_.Add(std::move(listener)); }
+    void RemoveListener(EventToken token) { listeners_.Remove(token); }
+    void RemoveAllListeners() { listeners_.Clear(); }
+    std::vector<Binding>& Bindings() { return bindings_; }
+    const std::vector<Binding>& Bindings() const { return bindings_; }
+    std::size_t BindingCount() const { return bindings_.size(); }
+
+    ActionList() = default;
+    ActionList(ActionList&& other) noexcept : bindings_(std::move(other.bindings_)) {}
+    ActionList& operator=(ActionList&& other) noexcept {
+        bindings_ = std::move(other.bindings_);
+        return *this;
+    }
+
+private:
+    std::vector<Binding> bindings_;
+    Event<> listeners_;
+};
+
+namespace detail {
+// Binds `binding` to `method` on the component at `text` ("path:Type"); false with an error.
+bool BindAction(ActionList::Binding& binding, const std::string& text, const ReferenceScope& scope, std::string& error);
+} // namespace detail
+
+template <>
+struct FieldTraits<ActionList> {
+    static bool Read(const Json& j, ActionList& out, FieldReader& r);
 };
 
 // Plain records (value types in designer lists) that declare their own fields.

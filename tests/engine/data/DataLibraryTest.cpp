@@ -247,3 +247,66 @@ TEST(PropertiesTest, FieldsAndPropertiesReadBackByName) {
 }
 
 } // namespace
+
+namespace {
+
+struct Lamp : engine::Component {
+    int toggles = 0;
+    float level = 0;
+    void Toggle() { ++toggles; }
+    void SetLevel(float v) { level = v; }
+    static void DeclareFields(engine::FieldSet<Lamp>& f) {
+        f.AddMethod("Toggle", &Lamp::Toggle);
+        f.AddMethod("SetLevel", &Lamp::SetLevel);
+    }
+};
+
+struct Switch : engine::Component {
+    engine::ActionList onClick;
+    static void DeclareFields(engine::FieldSet<Switch>& f) { f.Add("onClick", &Switch::onClick); }
+};
+
+TEST_F(DataFixture, ActionListsCallBoundMethodsAndReportBadBindings) {
+    engine::ComponentRegistry::Global().Add<Lamp>("Lamp");
+    engine::ComponentRegistry::Global().Add<Switch>("Switch");
+    Write("scenes.json", R"({"scenes": ["room", "bad"]})");
+    Write("scenes/room.json", R"({"objects": [
+      {"name": "Lamp", "components": [{"type": "Lamp"}]},
+      {"name": "Switch", "components": [{"type": "Switch", "fields": {"onClick": [
+          {"target": "Lamp:Lamp", "method": "Toggle"}, {"target": "Lamp:Lamp", "method": "SetLevel", "argument": 0.5}]}}]}]})");
+    Write("scenes/bad.json", R"({"objects": [
+      {"name": "Lamp", "components": [{"type": "Lamp"}]},
+      {"name": "Switch", "components": [{"type": "Switch", "fields": {"onClick": [
+          {"target": "Lamp:Lamp", "method": "Explode"}, {"target": "Lamp:Lamp", "method": "SetLevel", "argument": "x"},
+          {"target": "Lamp", "method": "Toggle"}, {"target": "Nowhere:Lamp", "method": "Toggle"}]}}]}]})");
+    engine::DataLibrary library(dir.string());
+    engine::LoadReport report;
+    library.LoadIndex(report);
+    engine::World world;
+    ASSERT_TRUE(library.BuildScene(world, "room", report));
+    auto* lamp = world.FindObject("Lamp")->GetComponent<Lamp>();
+    auto* sw = world.FindObject("Switch")->GetComponent<Switch>();
+    int heard = 0;
+    sw->onClick.AddListener([&] { ++heard; });
+    sw->onClick.Invoke();
+    EXPECT_EQ(lamp->toggles, 1);
+    EXPECT_FLOAT_EQ(lamp->level, 0.5f);
+    EXPECT_EQ(heard, 1);
+    world.DestroyNow(lamp->Owner());
+    sw->onClick.Invoke(); // a gone target is skipped
+    EXPECT_EQ(heard, 2);
+
+    engine::LoadReport bad;
+    engine::World other;
+    EXPECT_FALSE(library.BuildScene(other, "bad", bad));
+    std::vector<std::string> lines;
+    for (const auto& i : bad.Issues()) lines.push_back(i.field + ": " + i.message);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Switch.onClick[0]: Lamp has no method \"Explode\" for actions",
+                         "Switch.onClick[1]: Lamp.SetLevel needs a number",
+                         "Switch.onClick[2]: target \"Lamp\" needs the component type: \"path:Type\"",
+                         "Switch.onClick[3]: no object at \"Nowhere\"",
+                     }));
+}
+
+} // namespace
