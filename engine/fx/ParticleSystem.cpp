@@ -6,7 +6,9 @@
 #include <glm/gtc/constants.hpp>
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/render/BillboardRenderer.h"
 
 namespace engine {
 
@@ -43,6 +45,32 @@ const std::vector<ParticleSystem*>& ParticleSystem::All() { return Registry(); }
 void ParticleSystem::OnCreated() {
     pool_.resize(static_cast<std::size_t>(std::clamp(maxParticles, 1, 4096)));
     rng_.seed(seed ? seed : 1);
+    BillboardRenderer* renderer = Owner().GetComponent<BillboardRenderer>();
+    if (!renderer) {
+        renderer = Owner().AddComponent<BillboardRenderer>();
+        std::string error;
+        if (auto m = Resources<Material>::Find(material, &error))
+            renderer->SetSharedMaterial(std::move(m));
+        else if (Resources<Material>::HasLoader())
+            Log::Warning(Path() + ": particle material: " + error);
+    }
+    renderer->Billboards().reserve(pool_.size());
+    billboards_ = renderer;
+}
+
+void ParticleSystem::UpdateBillboards() {
+    BillboardRenderer* renderer = billboards_.Get();
+    if (!renderer) return;
+    renderer->SetLocalSpace(simulationSpace == ParticleSpace::Local);
+    auto& out = renderer->Billboards();
+    out.resize(alive_);
+    for (std::size_t i = 0; i < alive_; ++i) {
+        const Particle& p = pool_[i];
+        out[i].position = p.position;
+        out[i].size = CurrentSize(p);
+        out[i].rotation = 0.0f;
+        out[i].color = p.color;
+    }
 }
 
 void ParticleSystem::OnEnabled() {
@@ -53,6 +81,7 @@ void ParticleSystem::OnEnabled() {
 void ParticleSystem::OnDisabled() {
     std::erase(Registry(), this);
     Stop(true);
+    UpdateBillboards();
 }
 
 void ParticleSystem::Play() {
@@ -148,6 +177,9 @@ void ParticleSystem::Simulate(float dt) {
     }
 }
 
-void ParticleSystem::OnFrame() { Simulate(GetWorld().GetTime().deltaTime); }
+void ParticleSystem::OnFrame() {
+    Simulate(GetWorld().GetTime().deltaTime);
+    UpdateBillboards();
+}
 
 } // namespace engine

@@ -3,7 +3,8 @@
 // Play() starts or restarts emission (every shot must flash, even while the previous flash
 // is still alive). Particles live in a fixed pool of maxParticles, simulated in scaled time,
 // so a steady frame allocates nothing. The renderer draws Particles() as camera-facing
-// billboards with `material`; headless, the system still simulates and counts its plays.
+// billboards with `material` through a BillboardRenderer on the same object (added when
+// missing); headless, the system still simulates and counts its plays.
 #pragma once
 
 #include <cstdint>
@@ -77,6 +78,7 @@ protected:
 
 private:
     void Emit(int count);
+    void UpdateBillboards();
     float Range(const glm::vec2& r);
 
     std::vector<Particle> pool_;
@@ -86,6 +88,7 @@ private:
     float emitCarry_ = 0.0f;
     int playCount_ = 0;
     std::minstd_rand rng_;
+    Handle<class BillboardRenderer> billboards_;
 };
 
 } // namespace engine

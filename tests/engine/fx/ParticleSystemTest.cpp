@@ -64,3 +64,27 @@ TEST_F(ParticleTest, WorldSpaceParticlesStartAtTheEmitterAndMoveAlongItsForward)
 }
 
 } // namespace
+
+#include "engine/render/BillboardRenderer.h"
+
+namespace {
+
+TEST(ParticleBillboards, AliveParticlesBecomeBillboardsEachFrame) {
+    engine::World world;
+    auto& o = world.CreateObject("Smoke");
+    auto* p = o.AddComponent<engine::ParticleSystem>();
+    auto* board = o.GetComponent<engine::BillboardRenderer>();
+    ASSERT_NE(board, nullptr); // added for the system
+    p->burstCount = 5;
+    p->startLifetime = {1.0f, 1.0f};
+    p->endSizeFactor = 3.0f;
+    world.Step(1 / 30.0f);
+    p->Play();
+    world.Step(0.5f);
+    ASSERT_EQ(board->Billboards().size(), 5u);
+    EXPECT_NEAR(board->Billboards()[0].size, p->Particles()[0].size * 2.0f, 1e-4f); // halfway to 3x
+    o.SetActive(false);
+    EXPECT_TRUE(board->Billboards().empty());
+}
+
+} // namespace
