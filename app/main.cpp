@@ -14,6 +14,7 @@
 #include "engine/host/Trace.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputSource.h"
+#include "engine/render/RenderResources.h"
 #include "engine/render/Screen.h"
 #include "game/Register.h"
 
@@ -25,6 +26,7 @@ int CheckData(const std::string& dataDir) {
     engine::LoadReport report;
     library.LoadIndex(report);
     library.CheckAll(report);
+    engine::RenderResources::CheckAll(report); // materials, textures, atlases and meshes nobody names yet
     for (const auto& issue : report.Issues()) std::printf("%s\n", issue.ToString().c_str());
     if (!report.Ok()) {
         std::printf("%zu problem(s) in %s\n", report.Issues().size(), dataDir.c_str());
