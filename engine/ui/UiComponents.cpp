@@ -8,7 +8,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/ui/Image.h"
+#include "engine/ui/UiImage.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/LayoutGroup.h"
@@ -122,16 +122,16 @@ void Graphic::DeclareFields(FieldSet<Graphic>& f) {
     f.Add("_raycastTarget", &Graphic::_raycastTarget);
 }
 
-void Image::DeclareFields(FieldSet<Image>& f) {
+void UiImage::DeclareFields(FieldSet<UiImage>& f) {
     f.Inherit<Graphic>();
-    f.Add("_sprite", &Image::_sprite);
-    f.Add("_type", &Image::_type);
-    f.Add("_preserveAspect", &Image::_preserveAspect);
-    f.Add("_fillCenter", &Image::_fillCenter);
-    f.Add("_fillMethod", &Image::_fillMethod);
-    AddInRange(f, "_fillOrigin", &Image::_fillOrigin, 0, 3);
-    AddInRange(f, "_fillAmount", &Image::_fillAmount, 0.0f, 1.0f);
-    f.Add("_fillClockwise", &Image::_fillClockwise);
+    f.Add("_sprite", &UiImage::_sprite);
+    f.Add("_type", &UiImage::_type);
+    f.Add("_preserveAspect", &UiImage::_preserveAspect);
+    f.Add("_fillCenter", &UiImage::_fillCenter);
+    f.Add("_fillMethod", &UiImage::_fillMethod);
+    AddInRange(f, "_fillOrigin", &UiImage::_fillOrigin, 0, 3);
+    AddInRange(f, "_fillAmount", &UiImage::_fillAmount, 0.0f, 1.0f);
+    f.Add("_fillClockwise", &UiImage::_fillClockwise);
 }
 
 void Text::DeclareFields(FieldSet<Text>& f) {
@@ -252,7 +252,7 @@ void RegisterUiComponents(ComponentRegistry& registry) {
     registry.Add<CanvasScaler>("CanvasScaler");
     registry.Add<CanvasGroup>("CanvasGroup");
     registry.Add<RectMask>("RectMask");
-    registry.Add<Image>("Image");
+    registry.Add<UiImage>("UiImage");
     registry.Add<Text>("Text");
     registry.Add<Button>("Button");
     registry.Add<Toggle>("Toggle");

@@ -1,5 +1,5 @@
 // Registration of engine/ui with the data layer: the component types designer files may
-// name (Canvas, CanvasScaler, CanvasGroup, RectTransform, RectMask, Image, Text, Button,
+// name (Canvas, CanvasScaler, CanvasGroup, RectTransform, RectMask, UiImage, Text, Button,
 // Toggle, ToggleGroup, Slider, InputField, ScrollRect, HorizontalLayoutGroup,
 // VerticalLayoutGroup, LayoutElement, ContentSizeFitter, EventSystem).
 //

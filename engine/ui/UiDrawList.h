@@ -31,11 +31,12 @@ namespace engine {
 
 class Camera;
 class Canvas;
+class Texture;
 enum class RenderMode;
 
 enum class UiTextureKind {
     White,  // no texture: the vertex colour only
-    Sprite, // an RGBA texture by resource name
+    Sprite, // an RGBA texture: `texture` when known, else by resource name
     Glyphs  // a coverage page of a glyph atlas: multiply the colour's alpha by the texel
 };
 
@@ -43,6 +44,7 @@ struct UiTexture {
     UiTextureKind kind = UiTextureKind::White;
     std::string_view name;                // Sprite: the texture's name (owned by the sprite registry)
     const GlyphAtlasPage* glyphs = nullptr; // Glyphs: the page (upload again when its version changes)
+    const Texture* texture = nullptr;       // Sprite: the texture object, when the sprite came with one
     bool operator==(const UiTexture&) const = default;
 };
 

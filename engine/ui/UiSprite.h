@@ -4,8 +4,8 @@
 // its top-left corner (the first row in memory), `border` the nine-slice margins in pixels
 // (left, bottom, right, top). A sprite shows `pixelsPerUnit` of its pixels per canvas unit
 // times the canvas's reference pixels per unit / 100, so 100 means "one pixel, one unit".
-// Sprites are registered here by whoever loads textures; a resolver can supply the ones
-// not registered (the resource layer installs one).
+// A name not registered here is looked up with the resolver when one is set, else among the
+// render module's sprites by name (Resources<Sprite>), and kept from then on.
 #pragma once
 
 #include "engine/ui/Rect.h"
@@ -14,14 +14,18 @@
 #include <glm/vec4.hpp>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace engine {
 
+class Texture;
+
 struct SpriteFrame {
     std::string texture;          // the texture's resource name
+    std::shared_ptr<const Texture> textureObject; // the texture itself when known (render sprites)
     glm::vec2 textureSize{1.0f};  // in pixels
     Rect rect;                    // in pixels, origin top-left, y down
     glm::vec4 border{0.0f};       // left, bottom, right, top, in pixels

@@ -1,5 +1,7 @@
 #include "UiTestWorld.h"
 
+#include "engine/data/Fields.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/Text.h"
@@ -14,7 +16,7 @@ protected:
     void SetUp() override {
         UiTestWorld::SetUp();
         // A 64 x 32 sprite in the top-left quarter of a 128 x 64 texture, 8-pixel borders.
-        UiSprites::Register("test/button", {"ui-atlas", {128, 64}, {0, 0, 64, 32}, {8, 8, 8, 8}, 100});
+        UiSprites::Register("test/button", {"ui-atlas", nullptr, {128, 64}, {0, 0, 64, 32}, {8, 8, 8, 8}, 100});
     }
     const UiCanvasDraw& Draw(std::size_t i = 0) {
         const auto& lists = ui->DrawLists();
@@ -37,7 +39,7 @@ protected:
 
 TEST_F(DrawListTest, ImagesBecomeQuadsInScreenPixelsWithGroupAlpha) {
     SceneObject& o = Panel("Box", nullptr, {100, 50}, {40, 20});
-    o.GetComponent<Image>()->SetColor({1, 0, 0, 0.8f});
+    o.GetComponent<UiImage>()->SetColor({1, 0, 0, 0.8f});
     canvasObject->AddComponent<CanvasGroup>()->SetAlpha(0.5f);
     Frame();
     const UiCanvasDraw& d = Draw();
@@ -51,14 +53,14 @@ TEST_F(DrawListTest, ImagesBecomeQuadsInScreenPixelsWithGroupAlpha) {
     EXPECT_EQ(d.vertices[0].color, glm::vec4(1, 0, 0, 0.4f));
 
     // Inactive objects and disabled graphics draw nothing.
-    o.GetComponent<Image>()->SetEnabled(false);
+    o.GetComponent<UiImage>()->SetEnabled(false);
     Frame();
     EXPECT_TRUE(Draw().vertices.empty());
 }
 
 TEST_F(DrawListTest, SpriteUvsSlicedBordersAndFills) {
     SceneObject& o = Panel("Button", nullptr, {0, 0}, {200, 100});
-    Image* image = o.GetComponent<Image>();
+    UiImage* image = o.GetComponent<UiImage>();
     image->SetSprite("test/button");
     EXPECT_EQ(image->NativeSize(), glm::vec2(64, 32));
     Frame();
@@ -115,10 +117,33 @@ TEST_F(DrawListTest, SpriteUvsSlicedBordersAndFills) {
     EXPECT_FLOAT_EQ(minX, 350.0f);
 }
 
+TEST_F(DrawListTest, SpritesOfTheRenderModuleAreFoundByName) {
+    auto texture = std::make_shared<Texture>("icons", engine::Image(64, 32));
+    Resources<Sprite>::SetLoader("sprite", [texture](const std::string& name, std::string& error) {
+        if (name != "icons/lock") {
+            error = "no sprite " + name;
+            return std::shared_ptr<Sprite>();
+        }
+        return std::make_shared<Sprite>(name, texture, glm::vec4(32, 0, 32, 32), glm::vec2(0.5f), 50.0f);
+    });
+    UiImage* image = Panel("Lock", nullptr, {0, 0}, {10, 10}).GetComponent<UiImage>();
+    image->SetSprite("icons/lock");
+    EXPECT_EQ(image->NativeSize(), glm::vec2(64, 64)); // 50 pixels per unit: twice the size
+    Frame();
+    const UiCanvasDraw& d = Draw();
+    ASSERT_EQ(d.batches.size(), 1u);
+    EXPECT_EQ(d.batches[0].texture.texture, texture.get());
+    EXPECT_EQ(d.batches[0].texture.name, "icons");
+    EXPECT_EQ(d.vertices[0].uv, glm::vec2(0.5f, 1.0f));
+    image->SetSprite("icons/none");
+    EXPECT_EQ(image->SpriteInfo(), nullptr);
+    Resources<Sprite>::SetLoader("sprite", nullptr);
+}
+
 TEST_F(DrawListTest, MasksCutQuadsAndTheirUvs) {
     SceneObject& viewport = Element("Viewport", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100});
     viewport.AddComponent<RectMask>();
-    Image* half = Panel("Half", &viewport, {50, 0}, {100, 100}).GetComponent<Image>(); // right half outside
+    UiImage* half = Panel("Half", &viewport, {50, 0}, {100, 100}).GetComponent<UiImage>(); // right half outside
     Panel("Outside", &viewport, {300, 0}, {50, 50});
     half->SetSprite("test/button");
     Frame();

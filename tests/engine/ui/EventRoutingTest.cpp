@@ -69,8 +69,8 @@ TEST_F(EventRoutingTest, TheTopmostElementTakesThePointerAndEventsBubbleToTheirH
     EXPECT_EQ(Take(), (Log_{"Front:down", "Front:up", "Front:click"}));
 
     // A graphic that is not a raycast target lets the pointer through.
-    front.GetComponent<Image>()->SetRaycastTarget(false);
-    icon.GetComponent<Image>()->SetRaycastTarget(false);
+    front.GetComponent<UiImage>()->SetRaycastTarget(false);
+    icon.GetComponent<UiImage>()->SetRaycastTarget(false);
     Tap(Centre({20, 0}));
     EXPECT_EQ(Take(), (Log_{"Back:down", "Back:up", "Back:click"}));
 }

@@ -119,7 +119,7 @@ TEST_F(RectTransformTest, CameraCanvasFillsTheCameraViewAtItsPlaneDistance) {
     ExpectNear(camera->WorldToScreenPoint(k[0]), {700, 500, 10}, 1e-2f);
 
     // Pointers reach it through the camera.
-    Image* image = corner.AddComponent<Image>();
+    UiImage* image = corner.AddComponent<UiImage>();
     EXPECT_EQ(ui->Raycast(world, {750, 550}), &corner);
     EXPECT_EQ(ui->Raycast(world, {650, 550}), nullptr);
     (void)image;

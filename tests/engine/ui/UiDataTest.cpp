@@ -4,7 +4,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/ui/Image.h"
+#include "engine/ui/UiImage.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/LayoutGroup.h"
@@ -54,8 +54,8 @@ TEST_F(UiDataTest, SceneBuildsAWorkingUiWithItsReferences) {
         {"name": "Play", "position": [0, 0, 2], "components": [
            {"type": "RectTransform", "fields": {"_anchorMin": [1, 0], "_anchorMax": [1, 0], "_pivot": [1, 0],
                                                  "_anchoredPosition": [-20, 20], "_sizeDelta": [200, 60]}},
-           {"type": "Image", "fields": {"_color": "#336699ff"}},
-           {"type": "Button", "fields": {"_targetGraphic": "Canvas/Play:Image",
+           {"type": "UiImage", "fields": {"_color": "#336699ff"}},
+           {"type": "Button", "fields": {"_targetGraphic": "Canvas/Play:UiImage",
                                          "_colors": {"pressedColor": [0.5, 0.5, 0.5], "fadeDuration": 0}}}],
          "children": [{"name": "Label", "components": [
            {"type": "RectTransform", "fields": {"_anchorMin": [0, 0], "_anchorMax": [1, 1], "_sizeDelta": [0, 0]}},
@@ -63,13 +63,13 @@ TEST_F(UiDataTest, SceneBuildsAWorkingUiWithItsReferences) {
                                        "_fontStyle": "Bold", "_raycastTarget": false}}]}]},
         {"name": "Volume", "components": [
            {"type": "RectTransform", "fields": {"_sizeDelta": [300, 20]}},
-           {"type": "Image"},
+           {"type": "UiImage"},
            {"type": "Slider", "fields": {"_minValue": 0, "_maxValue": 10, "_wholeNumbers": true, "_value": 3.4,
                                          "_fillRect": "Canvas/Volume/Fill"}}],
-         "children": [{"name": "Fill", "components": [{"type": "RectTransform"}, {"type": "Image"}]}]},
+         "children": [{"name": "Fill", "components": [{"type": "RectTransform"}, {"type": "UiImage"}]}]},
         {"name": "List", "components": [
            {"type": "RectTransform", "fields": {"_sizeDelta": [400, 100], "_anchoredPosition": [0, -200]}},
-           {"type": "RectMask"}, {"type": "Image"},
+           {"type": "RectMask"}, {"type": "UiImage"},
            {"type": "ScrollRect", "fields": {"_content": "Canvas/List/Strip", "_vertical": false,
                                              "_movementType": "Unrestricted", "_decelerationRate": 0.5}}],
          "children": [{"name": "Strip", "components": [
@@ -79,7 +79,7 @@ TEST_F(UiDataTest, SceneBuildsAWorkingUiWithItsReferences) {
         {"name": "Fade", "components": [{"type": "CanvasGroup", "fields": {"_alpha": 0.4}},
                                         {"type": "ToggleGroup"}],
          "children": [{"name": "Smoke", "components": [
-           {"type": "RectTransform"}, {"type": "Image"},
+           {"type": "RectTransform"}, {"type": "UiImage"},
            {"type": "Toggle", "fields": {"_isOn": true, "_group": "Canvas/Fade"}}]}]}]}]})");
     DataLibrary library(dir.string());
     LoadReport report;
@@ -93,9 +93,9 @@ TEST_F(UiDataTest, SceneBuildsAWorkingUiWithItsReferences) {
     SceneObject* play = world.FindObject("Canvas/Play");
     ASSERT_NE(play, nullptr);
     auto* button = play->GetComponent<Button>();
-    EXPECT_EQ(button->TargetGraphic(), play->GetComponent<Image>());
+    EXPECT_EQ(button->TargetGraphic(), play->GetComponent<UiImage>());
     EXPECT_EQ(button->Colors().pressedColor, Color(0.5f, 0.5f, 0.5f));
-    EXPECT_EQ(play->GetComponent<Image>()->GetColor(), Color(0.2f, 0.4f, 0.6f, 1.0f));
+    EXPECT_EQ(play->GetComponent<UiImage>()->GetColor(), Color(0.2f, 0.4f, 0.6f, 1.0f));
     EXPECT_EQ(world.FindObject("Canvas")->GetComponent<Canvas>()->SortingOrder(), 3);
     EXPECT_EQ(EventSystem::CurrentOf(world)->DragThreshold(), 12);
     // The rectangle fields place the button; the pose only gives its depth.

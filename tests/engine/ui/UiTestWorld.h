@@ -8,7 +8,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Font.h"
-#include "engine/ui/Image.h"
+#include "engine/ui/UiImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "support/SourceDir.h"
@@ -41,7 +41,7 @@ protected:
     // A centred element with a plain image that catches pointers.
     SceneObject& Panel(const char* name, SceneObject* parent, glm::vec2 position, glm::vec2 size) {
         SceneObject& o = Element(name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, position, size);
-        o.AddComponent<Image>();
+        o.AddComponent<UiImage>();
         return o;
     }
 

@@ -20,7 +20,7 @@ TEST_F(WidgetsTest, TogglesNotifyOnChangeAndGroupsKeepOneOn) {
         SceneObject& o = Panel(("T" + std::to_string(i)).c_str(), &groupObject, {-100.0f + 100 * i, 0}, {80, 80});
         SceneObject& check = Panel("Check", &o, {0, 0}, {20, 20});
         toggles[i] = o.AddComponent<Toggle>();
-        toggles[i]->SetCheckGraphic(check.GetComponent<Image>());
+        toggles[i]->SetCheckGraphic(check.GetComponent<UiImage>());
         toggles[i]->SetGroup(group);
         toggles[i]->OnValueChanged.Add([&changes, i](bool on) { changes.emplace_back(i, on); });
     }
@@ -156,7 +156,7 @@ TEST_F(WidgetsTest, ButtonTintsItsGraphicForHoverPressAndDisabled) {
     colors.pressedColor = {0.5f, 0.5f, 0.5f, 1};
     colors.disabledColor = {0.5f, 0.5f, 0.5f, 0.5f};
     button->SetColors(colors);
-    Image* image = o.GetComponent<Image>();
+    UiImage* image = o.GetComponent<UiImage>();
     EXPECT_EQ(image->Tint(), glm::vec4(1.0f));
     Pointer(PointerPhase::Hover, Centre(), kMousePointerId);
     EXPECT_EQ(button->CurrentSelectionState(), SelectionState::Highlighted);

@@ -1,4 +1,4 @@
-// Image: draws a sprite (or a plain colour without one) in its rectangle.
+// UiImage: draws a sprite (or a plain colour without one) in its rectangle.
 //
 //   Simple  the sprite stretched over the rectangle (or fitted with `_preserveAspect`)
 //   Sliced  nine slices: the sprite's borders keep their size, the middle stretches
@@ -22,9 +22,9 @@ class FieldSet;
 enum class ImageType { Simple, Sliced, Filled };
 enum class FillMethod { Horizontal, Vertical, Radial360 };
 
-class Image : public Graphic, public ILayoutElement {
+class UiImage : public Graphic, public ILayoutElement {
 public:
-    static void DeclareFields(FieldSet<Image>& f);
+    static void DeclareFields(FieldSet<UiImage>& f);
 
     const std::string& Sprite() const { return _sprite; }
     // The sprite by name; an empty name draws the plain colour.

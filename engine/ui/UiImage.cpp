@@ -1,4 +1,4 @@
-#include "engine/ui/Image.h"
+#include "engine/ui/UiImage.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"
@@ -29,16 +29,16 @@ void SpriteUv(const SpriteFrame* f, glm::vec2& uvLowerLeft, glm::vec2& uvUpperRi
 
 UiTexture TextureOf(const SpriteFrame* f) {
     if (!f) return {};
-    return {UiTextureKind::Sprite, f->texture, nullptr};
+    return {UiTextureKind::Sprite, f->texture, nullptr, f->textureObject.get()};
 }
 
 } // namespace
 
-void Image::SetFillAmount(float amount) {
+void UiImage::SetFillAmount(float amount) {
     if (std::isfinite(amount)) _fillAmount = std::clamp(amount, 0.0f, 1.0f);
 }
 
-float Image::UnitsPerPixel(const SpriteFrame& frame) const {
+float UiImage::UnitsPerPixel(const SpriteFrame& frame) const {
     float reference = 100.0f;
     if (Canvas* canvas = GetCanvas())
         if (auto* scaler = canvas->RootCanvas().Owner().GetComponent<CanvasScaler>())
@@ -47,12 +47,12 @@ float Image::UnitsPerPixel(const SpriteFrame& frame) const {
     return reference / ppu;
 }
 
-glm::vec2 Image::NativeSize() const {
+glm::vec2 UiImage::NativeSize() const {
     const SpriteFrame* f = SpriteInfo();
     return f ? f->Size() * UnitsPerPixel(*f) : glm::vec2(0.0f);
 }
 
-void Image::SetNativeSize() {
+void UiImage::SetNativeSize() {
     const glm::vec2 size = NativeSize();
     if (size.x <= 0 || size.y <= 0) return;
     RectTransform& rt = Rect();
@@ -60,7 +60,7 @@ void Image::SetNativeSize() {
     rt.SetSizeDelta(size);
 }
 
-void Image::PopulateMesh(UiMesh& mesh, float) {
+void UiImage::PopulateMesh(UiMesh& mesh, float) {
     const SpriteFrame* f = SpriteInfo();
     engine::Rect r = Rect().GetRect();
     const glm::vec4 color = DrawColor();
