@@ -5,6 +5,7 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/host/EngineComponents.h"
 #include "game/foundation/FoundationRegistration.h"
+#include "game/interaction/InteractionRegistration.h"
 #include "game/shell/ShellRegistration.h"
 
 namespace game {
@@ -12,6 +13,7 @@ namespace game {
 void RegisterGameComponents(engine::ComponentRegistry& registry) {
     engine::RegisterEngineComponents(registry);
     RegisterFoundationComponents(registry);
+    RegisterInteractionComponents(registry);
     RegisterShellComponents(registry);
 }
 
