@@ -150,13 +150,13 @@ LibraryState& State() {
     return state;
 }
 
-// The fonts folders of the system's data directories (the freedesktop default when unset).
+// The fonts folders of the system's data directories, as XDG_DATA_DIRS lists them.
 std::vector<std::filesystem::path> SystemFontDirectories() {
-    std::string dirs = "/usr/local/share:/usr/share";
+    std::string dirs;
     if (const char* env = std::getenv("XDG_DATA_DIRS"); env && *env) dirs = env;
     std::vector<std::filesystem::path> out;
     std::size_t start = 0;
-    while (start <= dirs.size()) {
+    while (!dirs.empty() && start <= dirs.size()) {
         const std::size_t end = std::min(dirs.find(':', start), dirs.size());
         if (end > start) {
             const std::filesystem::path base = dirs.substr(start, end - start);

@@ -7,7 +7,7 @@
 //
 // FontLibrary finds fonts by name ("DejaVuSans" is the file DejaVuSans.ttf) in its search
 // directories: the ones added by the host (the game's data/fonts first), then the fonts
-// folders of the system's data directories.
+// folders of the system's data directories listed in XDG_DATA_DIRS.
 #pragma once
 
 #include "engine/ui/GlyphAtlas.h"

@@ -4,6 +4,7 @@
 #include "support/SourceDir.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -53,6 +54,23 @@ TEST_F(TextLayoutTest, MissingFontIsReportedOnce) {
     EXPECT_EQ(FontLibrary::Get("NoSuchFont"), nullptr);
     Log::SetSink({});
     EXPECT_EQ(errors, 1);
+}
+
+TEST_F(TextLayoutTest, SystemFontFoldersComeFromXdgDataDirs) {
+    const char* old = std::getenv("XDG_DATA_DIRS");
+    const std::string saved = old ? old : "";
+    setenv("XDG_DATA_DIRS", "/opt/a:/opt/b", 1);
+    const auto dirs = FontLibrary::SearchDirectories();
+    if (old)
+        setenv("XDG_DATA_DIRS", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_DIRS");
+    // The added folder first, then each data directory's font folders in order.
+    ASSERT_GE(dirs.size(), 3u);
+    EXPECT_EQ(dirs.front(), testing_support::SourceDir() / "data" / "fonts");
+    EXPECT_NE(std::find(dirs.begin(), dirs.end(), std::filesystem::path("/opt/a/fonts/truetype/dejavu")), dirs.end());
+    EXPECT_LT(std::find(dirs.begin(), dirs.end(), std::filesystem::path("/opt/a/fonts/truetype/dejavu")),
+              std::find(dirs.begin(), dirs.end(), std::filesystem::path("/opt/b/fonts/truetype/dejavu")));
 }
 
 TEST_F(TextLayoutTest, WrapsBeforeTheWordThatCrossesTheWidth) {
