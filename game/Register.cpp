@@ -7,6 +7,7 @@
 #include "game/foundation/FoundationRegistration.h"
 #include "game/interaction/InteractionRegistration.h"
 #include "game/shell/ShellRegistration.h"
+#include "game/workshop/WorkshopRegistration.h"
 
 namespace game {
 
@@ -15,6 +16,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     RegisterFoundationComponents(registry);
     RegisterInteractionComponents(registry);
     RegisterShellComponents(registry);
+    RegisterWorkshopComponents(registry);
 }
 
 void RegisterGameComponents() { RegisterGameComponents(engine::ComponentRegistry::Global()); }

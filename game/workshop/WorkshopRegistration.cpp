@@ -1,0 +1,16 @@
+#include "game/workshop/WorkshopRegistration.h"
+
+#include "engine/data/ComponentRegistry.h"
+#include "game/workshop/CameraController.h"
+#include "game/workshop/MyCamera.h"
+#include "game/workshop/RotateController.h"
+
+namespace game {
+
+void RegisterWorkshopComponents(engine::ComponentRegistry& registry) {
+    registry.Add<CameraController>("CameraController");
+    registry.Add<MyCamera>("MyCamera");
+    registry.Add<RotateController>("RotateController");
+}
+
+} // namespace game
