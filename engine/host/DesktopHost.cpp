@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <vector>
 
@@ -22,6 +23,8 @@
 #include "engine/render/Image.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/gl/GlRenderBackend.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
 
@@ -91,7 +94,10 @@ int RunDesktop(const DesktopHostOptions& options) {
         world.AddSystem<AudioSystem>(MakeDeviceAudioBackend());
         PhysicsWorld::Of(world);
         AnimationSystem::Of(world);
+        UiSystem& ui = world.AddSystem<UiSystem>();
+        FontLibrary::AddSearchDirectory(std::filesystem::path(options.dataDir) / "fonts");
         RenderSystem& render = world.AddSystem<RenderSystem>(*backend);
+        bool textInput = false;
         world.AddSystem<PreferenceFlushSystem>();
 
         if (!world.LoadScene(options.scene)) return 1;
@@ -128,6 +134,7 @@ int RunDesktop(const DesktopHostOptions& options) {
                         window->UpdateScreen();
                     }
                     break;
+                case SDL_TEXTINPUT: ui.SubmitText(e.text.text); break;
                 default: deviceInput.Feed(e); break;
                 }
             }
@@ -138,6 +145,13 @@ int RunDesktop(const DesktopHostOptions& options) {
             if (paused) {
                 SDL_Delay(50);
                 continue;
+            }
+            if (ui.WantsTextInput() != textInput) { // the on-screen keyboard, where there is one
+                textInput = !textInput;
+                if (textInput)
+                    SDL_StartTextInput();
+                else
+                    SDL_StopTextInput();
             }
             if (replay && !replay->BeforeFrame(world, replayFeed)) break;
             if (fixedStep) dt = replay ? replay->FrameStep() : 1.0 / 30.0;

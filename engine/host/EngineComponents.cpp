@@ -7,6 +7,7 @@
 #include "engine/fx/ParticleSystem.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/render/RenderComponents.h"
+#include "engine/ui/UiComponents.h"
 
 namespace engine {
 
@@ -17,6 +18,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
     RegisterAnimComponents(registry);
     RegisterAudioComponents(registry);
     RegisterRenderComponents(registry);
+    RegisterUiComponents(registry);
 }
 
 } // namespace engine

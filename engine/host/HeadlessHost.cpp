@@ -4,6 +4,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/persist/PreferenceFlushSystem.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
 
@@ -12,7 +14,9 @@ HeadlessHost::HeadlessHost(std::string dataDir, float frameStep)
       frameStep_(frameStep) {
     library_->MakeCurrent();
     world_->MakeCurrent();
+    world_->AddSystem<UiSystem>();
     world_->AddSystem<PreferenceFlushSystem>();
+    FontLibrary::AddSearchDirectory(std::filesystem::path(library_->DataDir()) / "fonts");
 }
 
 HeadlessHost::~HeadlessHost() {
