@@ -34,6 +34,9 @@ public:
     IInteractable* operator[](std::size_t index) const { return _interactableList.at(index).Get(); }
     // The members in order (none for a destroyed one).
     std::vector<IInteractable*> Members() const;
+    // Enumeration: each element's Get() is the member, or none once it is destroyed.
+    auto begin() const { return _interactableList.begin(); }
+    auto end() const { return _interactableList.end(); }
 
     bool IsReadOnly() const { return isReadOnly_; }
     void SetIsReadOnly(bool value) { isReadOnly_ = value; }

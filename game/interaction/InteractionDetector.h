@@ -8,7 +8,9 @@
 //
 // The provider can change only between interactions ("Interaction provider cannot be changed
 // when in interaction"); Dispose() sets it to none under the same rule. Destroying a detector
-// always unsubscribes it, even mid-drag.
+// always unsubscribes it, even mid-drag. A provider that is a scene component reads as gone
+// once destroyed; a plain provider must outlive its detectors, so owners release their
+// detectors when they are destroyed (OnDestroyed), before any memory goes.
 #pragma once
 
 #include <glm/vec2.hpp>

@@ -71,6 +71,10 @@ TEST_F(GroupTest, SetInteractableSkipsTheExceptionsAndEachDuplicate) {
     EXPECT_TRUE(b.enabled);
     EXPECT_TRUE(c.enabled);
 
+    std::vector<IInteractable*> enumerated;
+    for (const auto& member : group) enumerated.push_back(member.Get());
+    EXPECT_EQ(enumerated, (std::vector<IInteractable*>{&a, &b, &c, &b}));
+
     IInteractable* copy[5] = {};
     group.CopyTo(copy, 1);
     EXPECT_EQ(copy[1], &a);
