@@ -2,6 +2,7 @@
 
 #include "engine/data/ComponentRegistry.h"
 #include "game/foundation/AutoRot.h"
+#include "game/foundation/CenterAligner.h"
 #include "game/foundation/Effect.h"
 #include "game/foundation/EnableEventEmitter.h"
 #include "game/foundation/InilizeHandler.h"
@@ -11,6 +12,7 @@ namespace game {
 
 void RegisterFoundationComponents(engine::ComponentRegistry& registry) {
     registry.Add<AutoRot>("AutoRot");
+    registry.Add<CenterAligner>("CenterAligner");
     registry.Add<InilizeHandler>("InilizeHandler");
     registry.Add<EnableEventEmitter>("EnableEventEmitter");
     registry.Add<MyDestroyOverTime>("MyDestroyOverTime");

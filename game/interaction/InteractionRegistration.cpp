@@ -1,6 +1,8 @@
 #include "game/interaction/InteractionRegistration.h"
 
 #include "engine/data/ComponentRegistry.h"
+#include "game/interaction/ColliderButton.h"
+#include "game/interaction/DragPanel.h"
 #include "game/interaction/Handle.h"
 #include "game/interaction/InputController.h"
 #include "game/interaction/MoveHandle.h"
@@ -13,6 +15,8 @@ void RegisterInteractionComponents(engine::ComponentRegistry& registry) {
     registry.Add<Handle>("Handle");
     registry.Add<MoveHandle>("MoveHandle");
     registry.Add<RotateHandle>("RotateHandle");
+    registry.Add<DragPanel>("DragPanel");
+    registry.Add<ColliderButton>("ColliderButton");
 }
 
 } // namespace game
