@@ -5,6 +5,7 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/host/EngineComponents.h"
 #include "game/foundation/FoundationRegistration.h"
+#include "game/gun/GunRegistration.h"
 #include "game/interaction/InteractionRegistration.h"
 #include "game/shell/ShellRegistration.h"
 #include "game/workshop/WorkshopRegistration.h"
@@ -15,6 +16,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     engine::RegisterEngineComponents(registry);
     RegisterFoundationComponents(registry);
     RegisterInteractionComponents(registry);
+    RegisterGunComponents(registry);
     RegisterShellComponents(registry);
     RegisterWorkshopComponents(registry);
 }

@@ -1,0 +1,29 @@
+// BenchGunStarter: brings a gun to life in a scene without the workshop (the "bench" scene,
+// tests). Before its first frame it initialises the gun, waits until the gun reports
+// Initialized, then lets the player handle it (Gun::SetInteraction).
+//
+// Designer fields: "_gun" (the gun), "_interaction" (the Interaction given once initialised; true).
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/data/Fields.h"
+#include "game/gun/Gun.h"
+
+class BenchGunStarter : public engine::Component {
+public:
+    static void DeclareFields(engine::FieldSet<BenchGunStarter>& f);
+
+    Gun* gun() const { return _gun.Get(); }
+    bool started() const { return started_; }
+
+protected:
+    void OnFirstFrame() override;
+
+private:
+    engine::Task Start();
+
+    engine::Handle<Gun> _gun;
+    bool _interaction = true;
+    bool started_ = false;
+};

@@ -1,0 +1,29 @@
+// GunEvents: class-wide notifications of what any gun does, raised alongside the parts' own
+// events so that traces and tools can follow every gun without finding it first.
+#pragma once
+
+#include "engine/core/Event.h"
+
+class Bullet;
+class BoltCarrier;
+class Gun;
+class MagazineHolder;
+enum class GunMode;
+
+struct GunEvents {
+    // A gun's CurrentMode changed (after its own OnModeChanged).
+    inline static engine::Event<const Gun&, GunMode> ModeChanged;
+    // A gun fired the cartridge its bolt carrier held.
+    inline static engine::Event<const Gun&, const Bullet&> Shot;
+    // A fed cartridge came to be held by the bolt face (it is chambered as the bolt closes).
+    inline static engine::Event<const BoltCarrier&, const Bullet&> CartridgeChambered;
+    // A held cartridge or spent case was thrown out of the gun.
+    inline static engine::Event<const BoltCarrier&, const Bullet&> CartridgeThrown;
+    // A dropped magazine left the gun (it reached its destroy point).
+    inline static engine::Event<const MagazineHolder&> MagazineOut;
+    // A magazine came back onto the holder's handle (reloaded or loaded).
+    inline static engine::Event<const MagazineHolder&> MagazineIn;
+    // A gun's reload sequence started (ReadyToReload) and finished (ReloadFinished).
+    inline static engine::Event<const Gun&> ReloadStarted;
+    inline static engine::Event<const Gun&> ReloadFinished;
+};

@@ -1,0 +1,36 @@
+#include "game/gun/GunRegistration.h"
+
+#include "engine/data/ComponentRegistry.h"
+#include "game/gun/BenchGunStarter.h"
+#include "game/gun/BoltCarrier.h"
+#include "game/gun/Bullet.h"
+#include "game/gun/BulletGate.h"
+#include "game/gun/BulletProviderHolder.h"
+#include "game/gun/Gun.h"
+#include "game/gun/GunTrace.h"
+#include "game/gun/GunWithMagazine.h"
+#include "game/gun/Magazine.h"
+#include "game/gun/MagazineHolder.h"
+#include "game/gun/SafetySwitch.h"
+#include "game/gun/SimpleBulletProvider.h"
+#include "game/gun/TriggerHolder.h"
+
+namespace game {
+
+void RegisterGunComponents(engine::ComponentRegistry& registry) {
+    registry.Add<Gun>("Gun");
+    registry.Add<GunWithMagazine>("GunWithMagazine");
+    registry.Add<TriggerHolder>("TriggerHolder");
+    registry.Add<SafetySwitch>("SafetySwitch");
+    registry.Add<BoltCarrier>("BoltCarrier");
+    registry.Add<Bullet>("Bullet");
+    registry.Add<Magazine>("Magazine");
+    registry.Add<SimpleBulletProvider>("SimpleBulletProvider");
+    registry.Add<BulletProviderHolder>("BulletProviderHolder");
+    registry.Add<MagazineHolder>("MagazineHolder");
+    registry.Add<BulletGate>("BulletGate");
+    registry.Add<BenchGunStarter>("BenchGunStarter");
+    InstallGunTrace();
+}
+
+} // namespace game

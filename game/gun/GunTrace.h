@@ -1,0 +1,18 @@
+// GunTrace: writes what guns do into the replay trace (engine/host/Trace.h) as JSON lines.
+//
+//   {"frame":N,"event":"gunMode","gun":path,"mode":"SHOOTING"}
+//   {"frame":N,"event":"shot","gun":path,"magazine":29}        (cartridges left; null: no supply)
+//   {"frame":N,"event":"cartridgeChambered","bolt":path,"magazine":28}
+//   {"frame":N,"event":"cartridgeThrown","bolt":path,"fired":true}  (a spent case, or a live round)
+//   {"frame":N,"event":"magazineOut","holder":path,"magazine":0}
+//   {"frame":N,"event":"magazineIn","holder":path,"magazine":30}
+//   {"frame":N,"event":"reloadStart","gun":path}, {"frame":N,"event":"reloadFinish","gun":path}
+// Nothing is written unless a trace is open.
+#pragma once
+
+namespace game {
+
+// Subscribes the trace writers to GunEvents once per run (later calls do nothing).
+void InstallGunTrace();
+
+} // namespace game

@@ -1,0 +1,28 @@
+// GunWithMagazine: a gun fed by a detachable magazine, whose bullet supply holder is a
+// MagazineHolder. Grabbing the magazine puts the gun in RELOADING: let it slide back and the
+// gun is idle again; pull it out past its drop point and the magazine falls, comes back
+// refilled, and the reload clip plays before the gun is idle again.
+#pragma once
+
+#include "game/gun/Gun.h"
+#include "game/gun/MagazineHolder.h"
+
+class GunWithMagazine : public Gun {
+public:
+    static void DeclareFields(engine::FieldSet<GunWithMagazine>& f) { f.Inherit<Gun>(); }
+
+    // The gun's bullet supply holder when it is a MagazineHolder, else nullptr.
+    ::MagazineHolder* MagazineHolder() const;
+
+protected:
+    engine::Task InitMe() override;
+    void OnInteractionStart(IInteractable* part) override;
+    void OnDisabled() override;
+
+private:
+    void OnMagazineReturned();
+    void OnMagazineLeft();
+    void WatchMagazine(bool watch);
+
+    bool watchingMagazine_ = false;
+};

@@ -1,0 +1,165 @@
+// The shipped "bench" scene booted by the headless host at 30 frames per second, with a
+// scripted finger that lands on a part's collider through the main camera, drags it and lets
+// go, and a recorder of every class-wide gun event.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/World.h"
+#include "engine/host/HeadlessHost.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/ScriptedInputSource.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
+#include "game/Register.h"
+#include "game/gun/BenchGunStarter.h"
+#include "game/gun/Bullet.h"
+#include "game/gun/GunEvents.h"
+#include "game/gun/GunSettings.h"
+#include "game/gun/GunWithMagazine.h"
+#include "support/SourceDir.h"
+
+namespace gun_test {
+
+// Every class-wide gun event, as short text ("shot", "mode SHOOTING", "thrown fired"...).
+struct EventLog {
+    std::vector<std::string> lines;
+    EventLog() {
+        tokens.push_back(GunEvents::ModeChanged.Add(
+            [this](const Gun&, GunMode m) { lines.push_back("mode " + std::string(engine::EnumToString(m))); }));
+        tokens.push_back(GunEvents::Shot.Add([this](const Gun&, const Bullet&) { lines.push_back("shot"); }));
+        tokens.push_back(
+            GunEvents::CartridgeChambered.Add([this](const BoltCarrier&, const Bullet&) { lines.push_back("chambered"); }));
+        tokens.push_back(GunEvents::CartridgeThrown.Add([this](const BoltCarrier&, const Bullet& b) {
+            lines.push_back(b.shooted() ? "thrown case" : "thrown round");
+        }));
+        tokens.push_back(GunEvents::MagazineOut.Add([this](const MagazineHolder&) { lines.push_back("magazine out"); }));
+        tokens.push_back(GunEvents::MagazineIn.Add([this](const MagazineHolder&) { lines.push_back("magazine in"); }));
+        tokens.push_back(GunEvents::ReloadStarted.Add([this](const Gun&) { lines.push_back("reload start"); }));
+        tokens.push_back(GunEvents::ReloadFinished.Add([this](const Gun&) { lines.push_back("reload finish"); }));
+    }
+    ~EventLog() {
+        GunEvents::ModeChanged.Remove(tokens[0]);
+        GunEvents::Shot.Remove(tokens[1]);
+        GunEvents::CartridgeChambered.Remove(tokens[2]);
+        GunEvents::CartridgeThrown.Remove(tokens[3]);
+        GunEvents::MagazineOut.Remove(tokens[4]);
+        GunEvents::MagazineIn.Remove(tokens[5]);
+        GunEvents::ReloadStarted.Remove(tokens[6]);
+        GunEvents::ReloadFinished.Remove(tokens[7]);
+    }
+    int Count(const std::string& line) const {
+        int n = 0;
+        for (const auto& l : lines) n += l == line ? 1 : 0;
+        return n;
+    }
+    void Clear() { lines.clear(); }
+    std::vector<engine::EventToken> tokens;
+};
+
+class BenchFixture : public ::testing::Test {
+protected:
+    engine::HeadlessHost host{(testing_support::SourceDir() / "data").string()};
+    engine::ScriptedInputSource finger;
+    EventLog events;
+    GunWithMagazine* gun = nullptr;
+    glm::vec2 at{0.0f};
+
+    void SetUp() override {
+        GunSettings::unlimitedAmmo = false;
+        GunSettings::smokeFx = true;
+        engine::Screen::SetSize(1280, 720);
+        game::RegisterGameComponents();
+        ASSERT_TRUE(host.Boot());
+        ASSERT_TRUE(host.LoadScene("bench"));
+        engine::InputSystem::Of(host.GetWorld()).SetSource(&finger);
+        engine::SceneObject* bench = host.GetWorld().FindObject("Bench");
+        ASSERT_NE(bench, nullptr);
+        auto* starter = bench->GetComponent<BenchGunStarter>();
+        ASSERT_NE(starter, nullptr);
+        ASSERT_TRUE(host.RunUntil([starter] { return starter->started(); }, 10));
+        gun = dynamic_cast<GunWithMagazine*>(starter->gun());
+        ASSERT_NE(gun, nullptr);
+        events.Clear();
+    }
+
+    engine::World& World() { return host.GetWorld(); }
+    engine::Camera& Eye() const { return *engine::Camera::Main(); }
+    glm::vec2 ScreenOf(const glm::vec3& world) const { return glm::vec2(Eye().WorldToScreenPoint(world)); }
+    // The screen point of the middle of an object's collider.
+    glm::vec2 TouchPointOf(const engine::SceneObject& o) const {
+        const auto* box = o.GetComponent<engine::BoxCollider>();
+        const glm::vec3 centre = box ? box->Center() : glm::vec3(0.0f);
+        return ScreenOf(o.GetTransform().TransformPoint(centre));
+    }
+    void Frames(int n = 1) { host.RunFrames(n); }
+    void Down(glm::vec2 point) {
+        at = point;
+        finger.TouchDown(0, at);
+        Frames(1);
+    }
+    void Down(const engine::SceneObject& o) { Down(TouchPointOf(o)); }
+    // Moves the finger by `delta` pixels in `steps` equal frames.
+    void Move(glm::vec2 delta, int steps = 1) {
+        for (int i = 0; i < steps; ++i) {
+            at += delta / static_cast<float>(steps);
+            finger.TouchMove(0, at);
+            Frames(1);
+        }
+    }
+    // Moves the finger by the screen offset between two world points at the part's depth.
+    void MoveWorld(const glm::vec3& from, const glm::vec3& to, int steps = 1) { Move(ScreenOf(to) - ScreenOf(from), steps); }
+    void Up() {
+        finger.TouchUp(0, at);
+        Frames(1);
+    }
+    void Tap(const engine::SceneObject& o) {
+        Down(o);
+        Up();
+    }
+    bool RunUntil(const std::function<bool()>& done, int maxFrames = 300) { return host.RunUntil(done, maxFrames); }
+
+    BoltCarrier& Bolt() { return *gun->BoltCarrier(); }
+    TriggerHolder& Trigger() { return *gun->MTriggerHolder(); }
+    SafetySwitch& Selector() { return *gun->MSafetySwitchDetails().safetySwitch.Get(); }
+    MagazineHolder& Holder() { return *gun->MagazineHolder(); }
+    Magazine& Mag() { return *Holder().magazine(); }
+    int Rounds() { return Mag().currentBullets(); }
+
+    // Grabs the bolt handle, pulls it fully back over `steps` frames and lets go; waits until
+    // the bolt is at rest again (NONE or held open).
+    void RackBolt(int steps = 6) {
+        BoltCarrier& bolt = Bolt();
+        Down(*bolt.touchableGO());
+        const glm::vec3 from = bolt.boltHandlePosition();
+        const glm::vec3 back = bolt.maxPosition() + (bolt.maxPosition() - bolt.minPosition()) * 0.2f;
+        MoveWorld(from, back, steps);
+        Up();
+        ASSERT_TRUE(RunUntil([&] {
+            return gun->CurrentMode() == GunMode::NONE &&
+                   (bolt.currentState() == BoltCarrier::State::NONE ||
+                    bolt.currentState() == BoltCarrier::State::RETURN_LOCKED);
+        }));
+    }
+    // Pulls the trigger fully back (it follows the finger turning about its pivot).
+    void PullTrigger() {
+        Down(*Trigger().touchableGo());
+        Move(glm::vec2(-40.0f, 0.0f), 4);
+    }
+    void ReleaseTrigger() {
+        Up();
+        ASSERT_TRUE(RunUntil([&] { return gun->CurrentMode() == GunMode::NONE; }));
+    }
+    // Taps the selector and waits for the lever's turn to end.
+    void TapSelector() {
+        const SafetySwitch::SafetyMode before = Selector().safetyMode();
+        Tap(*Selector().touchableGO());
+        ASSERT_TRUE(RunUntil([&] { return Selector().safetyMode() != before; }, 60));
+    }
+};
+
+} // namespace gun_test
