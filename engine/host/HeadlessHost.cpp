@@ -2,7 +2,11 @@
 
 #include <filesystem>
 
+#include "engine/anim/AnimationSystem.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
+#include "engine/input/InputSystem.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/persist/PreferenceFlushSystem.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/UiSystem.h"
@@ -14,7 +18,12 @@ HeadlessHost::HeadlessHost(std::string dataDir, float frameStep)
       frameStep_(frameStep) {
     library_->MakeCurrent();
     world_->MakeCurrent();
+    // Every engine service up front, in frame order (audio is silent here).
+    InputSystem::Of(*world_);
     world_->AddSystem<UiSystem>();
+    PhysicsWorld::Of(*world_);
+    AnimationSystem::Of(*world_);
+    world_->AddSystem<AudioSystem>();
     world_->AddSystem<PreferenceFlushSystem>();
     FontLibrary::AddSearchDirectory(std::filesystem::path(library_->DataDir()) / "fonts");
 }
