@@ -1,5 +1,5 @@
 // AnimationSystem: steps every enabled clip player and animator once per frame, after the
-// components' late-frame calls and before UI layout and rendering (world system order 400).
+// components' late-frame calls and before UI layout and rendering (world system order 150).
 //
 // Players register themselves while enabled; the system is added to the world by the
 // first one when the host has not added it.
@@ -24,7 +24,8 @@ class AnimationSystem : public WorldSystem {
 public:
     static AnimationSystem& Of(World& world);
 
-    int Order() const override { return 400; }
+    // Before the UI system (200), so the layout sees this frame's animated rectangles and alphas.
+    int Order() const override { return 150; }
     void AfterFrame(World& world) override;
 
     void Register(Component& driver);

@@ -35,7 +35,7 @@ namespace engine {
 class WorldSystem {
 public:
     virtual ~WorldSystem() = default;
-    // Systems run in ascending order (input 100, UI 200, physics 300, animation 400, audio 500, render 900).
+    // Systems run in ascending order (input 100, animation 150, UI 200, physics 300, audio 500, render 900).
     virtual int Order() const { return 0; }
     virtual void BeforeFrame(World&) {}
     virtual void PhysicsStep(World&, float /*fixedDt*/) {}
