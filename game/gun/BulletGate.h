@@ -34,6 +34,13 @@ public:
     void SetEnableInteraction(bool value) override;
     engine::SceneObject* touchableGO() const { return touchableGO_.Get(); }
 
+    // Designer setters for code-built gates (tests, tools); set before the gate is created.
+    void SetParts(engine::Transform* hinge, engine::SceneObject* touchable, glm::vec3 openAngles, glm::vec3 closedAngles) {
+        gateHandle = hinge;
+        touchableGO_ = touchable;
+        openAndCloseEulerAngle = {openAngles, closedAngles};
+    }
+
 protected:
     void OnCreated() override;
     void OnDestroyed() override;

@@ -60,7 +60,7 @@ SafetySwitch::SafetyMode SafetySwitch::NextMode() const {
         if (_switchType == SwitchType::SINGLE) return SafetyMode::SINGLE;
         return SafetyMode::CONTINUES; // three positions, or a safe/continuous lever
     case SafetyMode::CONTINUES:
-        return _switchType == SwitchType::SINGLE_AND_CONTINUES ? SafetyMode::SINGLE : SafetyMode::LOCK;
+        return _switchType == SwitchType::CONTINUES ? SafetyMode::LOCK : SafetyMode::SINGLE;
     case SafetyMode::SINGLE:
         return SafetyMode::LOCK;
     }

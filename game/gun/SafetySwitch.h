@@ -50,6 +50,13 @@ public:
     SwitchType switchType() const { return _switchType; }
     void SetSwitchType(SwitchType type) { _switchType = type; }
     engine::SceneObject* touchableGO() const { return _touchableGO.Get(); }
+    float Speed() const { return speed; }
+
+    // Designer setters for code-built selectors (tests, tools).
+    void SetPositionPoints(std::vector<engine::Handle<engine::Transform>> points) { positionPoints = std::move(points); }
+    void SetTouchableGO(engine::SceneObject* touchable) { _touchableGO = touchable; }
+    void SetSpeed(float value) { speed = value; }
+    void SetSound(engine::AudioClipRef clip) { saftySwitchSound = std::move(clip); }
 
     // The mode a tap moves to from the current one.
     SafetyMode NextMode() const;

@@ -70,6 +70,27 @@ public:
     glm::vec2 minAndMaxLocalAngle() const { return minAndMaxLocalAngle_; }
     engine::Transform* triggerTransformRef() const { return triggerTransform.Get(); }
 
+    // The detector of a rotating / sliding trigger (the other is none).
+    AngularInteractionDetector* angularDetector() const { return angularInteractionDetector.get(); }
+    LinerInteractionDetector* linerDetector() const { return _linerInteractionDetector.get(); }
+
+    // Designer setters for code-built triggers (tests, tools); set before the trigger is created.
+    void SetParts(engine::Transform* trigger, engine::SceneObject* touchable) {
+        triggerTransform = trigger;
+        touchableGO = touchable;
+    }
+    void SetRotating(glm::vec2 restAndPulledAngle) {
+        _rotate = true;
+        minAndMaxLocalAngle_ = restAndPulledAngle;
+    }
+    void SetSliding(engine::Transform* restPoint, engine::Transform* pulledPoint, TransformDirection slide) {
+        _rotate = false;
+        _minPoint = restPoint;
+        _maxPoint = pulledPoint;
+        direction = slide;
+    }
+    void SetFiringPoint(float normalized) { minShootActivateNormalized_ = normalized; }
+
     // Builds the detector once; runs when the component is created.
     void Init();
     // Sets the local X angle (keeping Y and Z) and updates the activation.

@@ -1,0 +1,218 @@
+// The gun core on the bench's carbine: the recoil overlap, the simulation buttons'
+// conditions, subscriptions across enable and disable, interaction off, the tilt without a
+// tilt, one tilt routine at a time, the silencer and smoke settings, and a gun that cannot
+// initialise.
+#include "BenchFixture.h"
+#include "engine/anim/Animation.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/SilentAudioBackend.h"
+#include "engine/core/Log.h"
+#include "game/foundation/TransformCoroutine.h"
+#include "game/gun/GunMath.h"
+
+namespace gun_test {
+namespace {
+
+using SMode = SafetySwitch::SafetyMode;
+
+class GunTest : public BenchFixture {
+protected:
+    engine::Animation& Player() { return *gun->MAnimation(); }
+    engine::AnimationState& Recoil() { return *Player().GetState("CarbineRecoil"); }
+    int Plays(const std::string& clip) {
+        int n = 0;
+        for (const auto& p : engine::AudioSystem::Of(World()).Silent()->Plays()) n += p.clip == clip ? 1 : 0;
+        return n;
+    }
+};
+
+struct OverlapCase {
+    bool playing;
+    float before, after; // recoil clip time before and right after the shot
+};
+
+class RecoilOverlap : public GunTest, public ::testing::WithParamInterface<OverlapCase> {};
+
+// Rising (0, 0.06), lowering (0.06, 0.2): a shot while the gun sinks restarts the rise from
+// the height it has reached.
+TEST_P(RecoilOverlap, AShotWhileTheGunSinksRestartsTheRiseFromTheMirroredTime) {
+    const OverlapCase c = GetParam();
+    RackBolt();
+    if (c.playing) {
+        ASSERT_TRUE(Player().Play("CarbineRecoil"));
+        Recoil().SetTime(c.before);
+    }
+    gun->ShootContinues();
+    EXPECT_EQ(events.Count("shot"), 1);
+    EXPECT_TRUE(Player().IsPlaying("CarbineRecoil"));
+    EXPECT_NEAR(Recoil().Time(), c.after, 1e-5f) << (c.playing ? "playing at " : "stopped, at ") << c.before;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecoilOverlap,
+                         ::testing::Values(OverlapCase{true, 0.13f, 0.03f},  // half way down: half way up
+                                           OverlapCase{true, 0.2f, 0.0f},    // at the end of the sinking
+                                           OverlapCase{true, 0.06f, 0.06f},  // not past the lowering start
+                                           OverlapCase{true, 0.03f, 0.03f},  // still rising: goes on
+                                           OverlapCase{false, 0.0f, 0.0f})); // clip over: from the start
+
+struct ConditionCase {
+    GunMode mode;
+    SMode selector;
+    bool rack;
+    bool canShoot, canLoad, canSwitch, canReload;
+};
+
+class Conditions : public GunTest, public ::testing::WithParamInterface<ConditionCase> {};
+
+TEST_P(Conditions, OfTheSimulationButtons) {
+    const ConditionCase c = GetParam();
+    if (c.rack) RackBolt();
+    Selector().SetSafetyMode(c.selector);
+    gun->SetCurrentMode(c.mode);
+    EXPECT_EQ(gun->CanShoot(), c.canShoot);
+    EXPECT_EQ(gun->CanLoad(), c.canLoad);
+    EXPECT_EQ(gun->CanSwitch(), c.canSwitch);
+    EXPECT_EQ(gun->CanReload(), c.canReload);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Conditions,
+    ::testing::Values(ConditionCase{GunMode::NONE, SMode::CONTINUES, true, true, true, true, true},
+                      ConditionCase{GunMode::NONE, SMode::SINGLE, true, true, true, true, true},
+                      ConditionCase{GunMode::NONE, SMode::LOCK, true, false, false, true, true},
+                      ConditionCase{GunMode::NONE, SMode::CONTINUES, false, false, true, true, true},
+                      ConditionCase{GunMode::LOADING, SMode::CONTINUES, true, false, false, false, false},
+                      ConditionCase{GunMode::RELOADING, SMode::CONTINUES, true, false, false, false, false}));
+
+TEST_F(GunTest, EnablingTwiceLeavesOneSubscriptionToEachBoltEvent) {
+    const std::size_t moved = Bolt().OnBoltHandleMoved.ListenerCount();
+    const std::size_t start = Bolt().OnBoltMoveStart.ListenerCount();
+    const std::size_t end = Bolt().OnBoltMoveEnd.ListenerCount();
+    const std::size_t grabs = gun->intractableGroup().OnInteractionStart.ListenerCount();
+    gun->SetEnabled(false);
+    EXPECT_EQ(Bolt().OnBoltHandleMoved.ListenerCount(), moved - 1);
+    EXPECT_EQ(gun->intractableGroup().OnInteractionStart.ListenerCount(), grabs - 1);
+    gun->SetEnabled(true);
+    gun->SetEnabled(false);
+    gun->SetEnabled(true);
+    EXPECT_EQ(Bolt().OnBoltHandleMoved.ListenerCount(), moved);
+    EXPECT_EQ(Bolt().OnBoltMoveStart.ListenerCount(), start);
+    EXPECT_EQ(Bolt().OnBoltMoveEnd.ListenerCount(), end);
+    EXPECT_EQ(gun->intractableGroup().OnInteractionStart.ListenerCount(), grabs);
+    EXPECT_EQ(gun->intractableGroup().OnInteractionEnd.ListenerCount(), grabs);
+    // Every bolt movement still tilts the gun (once).
+    RackBolt();
+    EXPECT_TRUE(Bolt().loaded());
+}
+
+TEST_F(GunTest, WithInteractionOffEveryPartStaysDisabled) {
+    gun->SetInteraction(false);
+    for (IInteractable* part : gun->intractableGroup().Members()) EXPECT_FALSE(part->enableInteraction());
+    gun->SetCurrentMode(GunMode::OTHER);
+    gun->SetCurrentMode(GunMode::NONE);
+    for (IInteractable* part : gun->intractableGroup().Members()) EXPECT_FALSE(part->enableInteraction());
+    Down(*Bolt().touchableGO());
+    EXPECT_EQ(gun->CurrentMode(), GunMode::NONE) << "a touch on a disabled part does nothing";
+    Up();
+    gun->SetInteraction(true);
+    EXPECT_EQ(gun->intractableGroup().Count(), 4) << "trigger, bolt, selector and magazine";
+    for (IInteractable* part : gun->intractableGroup().Members()) EXPECT_TRUE(part->enableInteraction());
+}
+
+TEST_F(GunTest, AGunWhoseRestAndTiltPosesAreEqualDoesNotTilt) {
+    Gun::BoltCarrierDetails& d = gun->MBoltCarrierDetails();
+    d.endRotation = d.startRotation;
+    EXPECT_EQ(gun->TiltOf(gun->GetTransform().Rotation()), 0.0f);
+    const glm::quat rest = gun->GetTransform().Rotation();
+    RackBolt();
+    const glm::quat now = gun->GetTransform().Rotation();
+    EXPECT_FALSE(std::isnan(now.x) || std::isnan(now.w));
+    EXPECT_LT(AngleBetween(now, rest), 0.01f);
+}
+
+TEST_F(GunTest, AQuickRerackReplacesTheSettlingRoutine) {
+    auto runners = [&] {
+        std::vector<TransformCoroutine*> found;
+        gun->Owner().GetComponents(found);
+        return found.size();
+    };
+    Down(*Bolt().touchableGO());
+    MoveWorld(Bolt().boltHandlePosition(), Bolt().maxPosition(), 4);
+    Up();
+    ASSERT_TRUE(RunUntil([&] { return gun->CurrentMode() == GunMode::NONE; }));
+    ASSERT_GT(gun->TiltOf(gun->GetTransform().Rotation()), 0.03f) << "settling back";
+    EXPECT_EQ(runners(), 1u);
+    Down(*Bolt().touchableGO());
+    MoveWorld(Bolt().boltHandlePosition(), Bolt().maxPosition(), 4);
+    EXPECT_LE(runners(), 1u);
+    Up();
+    ASSERT_TRUE(RunUntil([&] { return gun->CurrentMode() == GunMode::NONE; }));
+    EXPECT_LE(runners(), 1u) << "one tilt routine per gun";
+    ASSERT_TRUE(RunUntil([&] { return gun->TiltOf(gun->GetTransform().Rotation()) < 0.01f; }, 60));
+}
+
+TEST_F(GunTest, TheSilencerHidesTheFlashAndSwapsTheSoundAndSmokeFollowsItsSetting) {
+    auto* flash = World().FindObject("Gun/Carbine/MuzzleFX/Flash")->GetComponent<engine::ParticleSystem>();
+    auto* smoke = World().FindObject("Gun/Carbine/MuzzleFX/Smoke")->GetComponent<engine::ParticleSystem>();
+    RackBolt();
+    gun->ShootContinues();
+    EXPECT_EQ(flash->PlayCount(), 1);
+    EXPECT_EQ(smoke->PlayCount(), 1);
+    EXPECT_EQ(Plays("shot_rifle"), 1);
+    ASSERT_TRUE(RunUntil([&] { return Bolt().loaded(); }));
+
+    gun->SetIsSilencer(true);
+    GunSettings::smokeFx = false;
+    gun->ShootContinues();
+    GunSettings::smokeFx = true;
+    EXPECT_EQ(flash->PlayCount(), 1) << "no flash through a silencer";
+    EXPECT_EQ(smoke->PlayCount(), 1) << "smoke off";
+    EXPECT_EQ(Plays("shot_silenced"), 1);
+    EXPECT_EQ(Plays("shot_rifle"), 1);
+}
+
+TEST_F(GunTest, APullWithAnEmptyChamberClicksAndFiresNothing) {
+    TapSelector(); // continuous
+    PullTrigger();
+    EXPECT_EQ(gun->CurrentMode(), GunMode::SHOOTING);
+    Frames(10);
+    EXPECT_EQ(events.Count("shot"), 0);
+    EXPECT_EQ(Plays("trigger_back"), 1);
+    ReleaseTrigger();
+    EXPECT_EQ(Plays("trigger_release"), 1);
+}
+
+TEST_F(GunTest, AGunWithoutItsTriggerCannotInitialise) {
+    engine::World& w = World();
+    w.BeginConstruction();
+    engine::SceneObject& o = w.CreateObject("Broken");
+    auto* broken = o.AddComponent<GunWithMagazine>();
+    w.EndConstruction();
+    std::vector<std::string> errors;
+    engine::Log::SetSink([&](engine::LogLevel level, std::string_view text) {
+        if (level == engine::LogLevel::Error) errors.emplace_back(text);
+    });
+    broken->Init();
+    Frames(2);
+    engine::Log::SetSink({});
+    EXPECT_FALSE(broken->Initialized());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Gun needs its _triggerHolder to initialise"), std::string::npos) << errors[0];
+}
+
+TEST_F(GunTest, ReadyToReloadStopsTheBoltFeedingUntilTheReloadEnds) {
+    int starts = 0;
+    gun->OnReloadStart.Add([&] { ++starts; });
+    gun->ReadyToReload();
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(Bolt().bulletProvider(), nullptr);
+    Down(*Bolt().touchableGO());
+    MoveWorld(Bolt().boltHandlePosition(), Bolt().maxPosition(), 3);
+    Up();
+    ASSERT_TRUE(RunUntil([&] { return gun->CurrentMode() == GunMode::NONE; }));
+    EXPECT_FALSE(Bolt().loaded()) << "nothing to feed from during a reload";
+    EXPECT_EQ(Rounds(), 30);
+}
+
+} // namespace
+} // namespace gun_test
