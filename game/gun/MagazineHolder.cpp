@@ -212,8 +212,8 @@ void MagazineHolder::DropMagazine() {
             auto leave = [self] {
                 if (!self) return;
                 self->SetCurrentState(State::LEAVED);
+                GunEvents::MagazineOut.Raise(*self); // before the gun's handler refills it
                 self->OnMagazineLeaved.Raise();
-                GunEvents::MagazineOut.Raise(*self);
                 self->PlayAtCamera(self->magDropSound);
             };
             if (!mag || !destroy) {

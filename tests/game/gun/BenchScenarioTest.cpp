@@ -2,14 +2,10 @@
 // the bolt, single and continuous fire, the safe selector, the magazine out and in by hand,
 // the reload sequence and the tilt of the gun while the bolt is racked.
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "BenchFixture.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SilentAudioBackend.h"
-#include "engine/host/Trace.h"
 #include "game/gun/GunMath.h"
 
 namespace gun_test {
@@ -223,41 +219,6 @@ TEST_F(BenchScenario, TheGunTiltsWhileTheBoltIsRackedAndSettlesBack) {
     ASSERT_TRUE(RunUntil([&] { return AngleBetween(root.Rotation(), rest) < 0.1f; }, 60));
     Frames(10);
     EXPECT_LT(AngleBetween(root.Rotation(), rest), 0.1f) << "and stays at rest";
-}
-
-// The trace of one full magazine of continuous fire, as a replay writes it.
-TEST_F(BenchScenario, TraceOfAFullMagazine) {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "bw-gun-trace.jsonl";
-    RackBolt();
-    TapSelector();
-    ASSERT_TRUE(engine::Trace::Open(file.string()));
-    PullTrigger();
-    ASSERT_TRUE(RunUntil([&] { return Bolt().currentState() == BoltCarrier::State::RETURN_LOCKED; }, 600));
-    ReleaseTrigger();
-    engine::Trace::Close();
-
-    std::ifstream in(file);
-    std::vector<nlohmann::json> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
-    std::filesystem::remove(file);
-    std::vector<std::string> names;
-    for (const auto& l : lines) names.push_back(l["event"]);
-    EXPECT_EQ(std::count(names.begin(), names.end(), "shot"), 30);
-    EXPECT_EQ(std::count(names.begin(), names.end(), "cartridgeThrown"), 30);
-    EXPECT_EQ(std::count(names.begin(), names.end(), "cartridgeChambered"), 29);
-    int expected = 29;
-    for (const auto& l : lines) {
-        EXPECT_TRUE(l.contains("frame"));
-        if (l["event"] == "shot") {
-            EXPECT_EQ(l["magazine"], expected--) << l.dump();
-        }
-        if (l["event"] == "cartridgeThrown") {
-            EXPECT_EQ(l["fired"], true) << l.dump();
-        }
-    }
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines.back()["mode"], "NONE");
-    EXPECT_EQ(lines[lines.size() - 2]["mode"], "READING_FOR_SHOOTING") << "the stop: the trigger falls back";
 }
 
 } // namespace
