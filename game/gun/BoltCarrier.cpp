@@ -111,7 +111,15 @@ void BoltCarrier::DeclareFields(engine::FieldSet<BoltCarrier>& f) {
     f.AddCustom("bullet_scale", [](BoltCarrier& self, const engine::Json& j, engine::FieldReader& r) {
         return ReadPositive(j, self.bullet_scale, r);
     });
-    f.Add("loadBulletDetails", &BoltCarrier::loadBulletDetails);
+    f.AddCustom("loadBulletDetails", [](BoltCarrier& self, const engine::Json& j, engine::FieldReader& r) {
+        if (!engine::FieldTraits<LoadBulletDetails>::Read(j, self.loadBulletDetails, r)) return false;
+        // The rules tie this record to the travel and to the other fields: check them once the
+        // references of the file are wired (those read before this one are, by then).
+        r.Defer([&self](const engine::ReferenceScope&, engine::FieldReader& rr) {
+            for (const std::string& problem : self.Validate()) rr.Error(problem);
+        });
+        return true;
+    });
     f.Add("_autoLoadBullet", &BoltCarrier::_autoLoadBullet);
     f.Add("moveDirection", &BoltCarrier::moveDirection);
     f.Add("boltPullSound", &BoltCarrier::boltPullSound);
@@ -132,10 +140,7 @@ void BoltCarrier::DeclareFields(engine::FieldSet<BoltCarrier>& f) {
 BoltCarrier::BoltCarrier() = default;
 BoltCarrier::~BoltCarrier() = default;
 
-void BoltCarrier::OnCreated() {
-    for (const std::string& problem : Validate()) engine::Log::Error(Path() + ": BoltCarrier: " + problem);
-    Init();
-}
+void BoltCarrier::OnCreated() { Init(); }
 
 std::vector<std::string> BoltCarrier::Validate() const {
     std::vector<std::string> problems;

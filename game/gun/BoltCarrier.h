@@ -145,7 +145,7 @@ public:
     // Builds the drag detector once; runs when the component is created.
     virtual void Init();
     // The designer rules that tie several fields together, broken ones described (empty: all
-    // hold). Each broken rule is logged with the carrier's path when it is created.
+    // hold). Data files are checked against them when they load (and by --check-data).
     std::vector<std::string> Validate() const;
     // Throws std::logic_error("Interaction Should be Started before call this function") unless held.
     void SetHandlerPosition(const glm::vec3& worldPoint);
