@@ -20,8 +20,13 @@ void RenderFrame::Clear() {
         pass.opaque.clear();
         pass.transparent.clear();
         pass.batches.clear();
+        pass.canvases.clear();
     }
     overlay.clear();
+    for (CanvasDraw& canvas : canvases) {
+        canvas.vertices.clear();
+        canvas.batches.clear();
+    }
     light = {};
 }
 

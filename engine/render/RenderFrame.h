@@ -6,6 +6,12 @@
 // opaque ones front to back and alpha-blended ones back to front. Vertex batches are
 // triangle lists of world-space vertices (camera-facing billboards come already turned to
 // their camera); overlay batches are in screen pixels (origin bottom-left) over every pass.
+//
+// Canvases are the UI's quads, handed over by the UI module (through FrameBuilder::
+// OnFrameBuilt) so that the renderer needs no UI types: overlay canvases are drawn over
+// everything after the last pass, camera and world canvases inside the passes that list
+// them (by sorting order, then farthest first), after the pass's scene, depth-tested but
+// not writing depth. UI quads are drawn from both sides with straight-alpha blending.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +57,38 @@ struct VertexBatch {
     int layer = 0;
 };
 
+// An 8-bit coverage image owned elsewhere (a page of glyphs), drawn as white with the
+// coverage as alpha. `key` tells images apart for the GPU copy; `version` grows whenever
+// pixels change, so the copy is made again.
+struct CoverageImage {
+    std::uint64_t key = 0;
+    std::uint64_t version = 0;
+    int width = 0;
+    int height = 0;
+    const std::uint8_t* pixels = nullptr; // width * height values, rows from the top
+};
+
+// A run of a canvas's quads with one texture and one clip rectangle.
+struct CanvasBatch {
+    const Texture* texture = nullptr; // RGBA; with neither this nor a coverage image: white
+    CoverageImage coverage;           // drawn instead of `texture` when it has pixels
+    bool clipped = false;
+    glm::vec4 clip{0.0f}; // x, y, width, height in canvas space: only what falls inside is drawn
+    std::uint32_t firstVertex = 0;
+    std::uint32_t vertexCount = 0; // four per quad: lower left, upper left, upper right, lower right
+};
+
+enum class CanvasSpace { Overlay, Camera, World };
+
+struct CanvasDraw {
+    CanvasSpace space = CanvasSpace::Overlay;
+    int sortingOrder = 0;
+    // Canvas space to world space; for overlays, to the frame's pixels (origin bottom-left).
+    glm::mat4 toWorld{1.0f};
+    std::vector<BatchVertex> vertices;
+    std::vector<CanvasBatch> batches;
+};
+
 struct CameraPass {
     const Camera* camera = nullptr;
     CameraView view;
@@ -59,6 +97,7 @@ struct CameraPass {
     std::vector<MeshDraw> opaque;
     std::vector<MeshDraw> transparent;
     std::vector<VertexBatch> batches;
+    std::vector<std::uint32_t> canvases; // indices into RenderFrame::canvases, in drawing order
 };
 
 struct DirectionalLightData {
@@ -76,9 +115,11 @@ struct RenderFrame {
     Color ambient;
     Color skyTop, skyHorizon, skyBottom;
     std::vector<VertexBatch> overlay;
+    std::vector<CanvasDraw> canvases; // every canvas of the frame in drawing order; overlays last
 
     // Empties the draw lists but keeps their storage, so that a steady frame of meshes and
-    // sprites allocates nothing (vertex batches are made afresh every frame).
+    // sprites allocates nothing (vertex batches are made afresh every frame). Canvases are
+    // emptied in place; whoever adds them sizes the list again.
     void Clear();
 };
 

@@ -11,6 +11,7 @@
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/UiFrameFeed.h"
 
 #include <glm/geometric.hpp>
 #include <glm/mat4x4.hpp>
@@ -157,7 +158,10 @@ bool Near(float a, float b) { return std::abs(a - b) <= 1e-4f * std::max(1.0f, s
 
 } // namespace
 
-UiSystem::UiSystem() { SetUiPointerQuery(this); }
+UiSystem::UiSystem() {
+    SetUiPointerQuery(this);
+    UiFrameFeed::Connect(); // the renderer draws these draw lists
+}
 
 UiSystem::~UiSystem() {
     if (GetUiPointerQuery() == this) SetUiPointerQuery(nullptr);

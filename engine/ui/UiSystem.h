@@ -4,7 +4,8 @@
 // turns this frame's pointer samples into pointer events and routes typed text to the
 // selected input field, so "is this pointer over UI" reflects this frame's touches before
 // any script runs. Late in the frame (AfterFrame, before end-of-frame routines resume) it
-// lays out every canvas, updates the selectables' colours and builds the draw lists.
+// lays out every canvas, updates the selectables' colours and builds the draw lists, which
+// the renderer then draws (UiFrameFeed).
 //
 // Pointer routing: a pointer's target is the topmost element that catches pointers
 // (see Raycast); down, up, click, begin drag, drag, end drag and scroll go to it or its

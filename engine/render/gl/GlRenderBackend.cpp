@@ -13,6 +13,7 @@
 
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/PixelRect.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
 #include "engine/render/gl/GlShaders.h"
@@ -100,6 +101,7 @@ struct GpuTexture {
     GLuint id = 0;
     std::uint64_t revision = ~0ull;
     std::uint64_t lastUsed = 0;
+    int width = 0, height = 0; // coverage images: the size the copy was made at
 };
 
 class GlRenderBackend final : public RenderBackend {
@@ -137,6 +139,14 @@ public:
             error = "sky: " + error;
             return false;
         }
+        ui_ = Link(gl::kUiVertex, gl::kUiFragment, error);
+        if (!ui_) {
+            error = "UI: " + error;
+            return false;
+        }
+        uiCanvasToClip_ = glGetUniformLocation(ui_, "uCanvasToClip");
+        uiTexture_ = glGetUniformLocation(ui_, "uTexture");
+        uiFullSize_ = glGetUniformLocation(ui_, "uFullSize");
         glGenVertexArrays(1, &emptyVao_);
         glGenVertexArrays(1, &batchVao_);
         glGenBuffers(1, &batchVbo_);
@@ -149,6 +159,19 @@ public:
         glEnableVertexAttribArray(3);
         glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), reinterpret_cast<void*>(offsetof(BatchVertex, color)));
         glVertexAttrib3f(1, 0.0f, 0.0f, -1.0f);
+        // UI quads: the same vertices, drawn through an index buffer of two triangles per quad.
+        glGenVertexArrays(1, &uiVao_);
+        glGenBuffers(1, &uiVbo_);
+        glGenBuffers(1, &uiEbo_);
+        glBindVertexArray(uiVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), reinterpret_cast<void*>(offsetof(BatchVertex, position)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), reinterpret_cast<void*>(offsetof(BatchVertex, uv)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), reinterpret_cast<void*>(offsetof(BatchVertex, color)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiEbo_);
         glBindVertexArray(0);
         white_ = MakeSolid(255, 255, 255, 255);
         black_ = MakeSolid(0, 0, 0, 255);
@@ -161,6 +184,11 @@ public:
     ~GlRenderBackend() override {
         for (auto& [id, m] : meshes_) Release(m);
         for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
+        for (auto& [key, t] : coverage_) glDeleteTextures(1, &t.id);
+        glDeleteProgram(ui_);
+        glDeleteBuffers(1, &uiVbo_);
+        glDeleteBuffers(1, &uiEbo_);
+        glDeleteVertexArrays(1, &uiVao_);
         for (auto& p : programs_) glDeleteProgram(p.id);
         glDeleteProgram(sky_);
         glDeleteTextures(1, &white_);
@@ -307,6 +335,88 @@ private:
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
         g.revision = texture->Revision();
         return g.id;
+    }
+
+    // The GPU copy of a coverage image: one red channel read back as white with it as alpha.
+    GLuint CoverageId(const CoverageImage& image) {
+        GpuTexture& g = coverage_[image.key];
+        g.lastUsed = frameNumber_;
+        if (g.id && g.revision == image.version) return g.id;
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        if (!g.id || g.width != image.width || g.height != image.height) {
+            if (!g.id) glGenTextures(1, &g.id);
+            glBindTexture(GL_TEXTURE_2D, g.id);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, image.width, image.height, 0, GL_RED, GL_UNSIGNED_BYTE, image.pixels);
+            const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+            glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            g.width = image.width;
+            g.height = image.height;
+        } else {
+            glBindTexture(GL_TEXTURE_2D, g.id);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width, image.height, GL_RED, GL_UNSIGNED_BYTE, image.pixels);
+        }
+        g.revision = image.version;
+        return g.id;
+    }
+
+    // Grows the quad index buffer (0 1 2, 2 3 0 per quad) to at least `quads` quads; the UI vertex array is bound.
+    void EnsureQuadIndices(std::uint32_t quads) {
+        if (quads <= quadCapacity_) return;
+        quadCapacity_ = std::max({quads, quadCapacity_ * 2, 1024u});
+        std::vector<std::uint32_t> indices(static_cast<std::size_t>(quadCapacity_) * 6);
+        for (std::uint32_t q = 0; q < quadCapacity_; ++q) {
+            const std::uint32_t v = q * 4;
+            const std::uint32_t quad[6] = {v, v + 1, v + 2, v + 2, v + 3, v};
+            std::copy(quad, quad + 6, &indices[static_cast<std::size_t>(q) * 6]);
+        }
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
+                     GL_STATIC_DRAW);
+    }
+
+    // One canvas's quads, `toClip` taking canvas space to clip space; blending and depth are set by the caller.
+    void DrawCanvas(const CanvasDraw& canvas, const glm::mat4& toClip, const RenderFrame& frame) {
+        if (canvas.vertices.empty()) return;
+        glUseProgram(ui_);
+        glUniformMatrix4fv(uiCanvasToClip_, 1, GL_FALSE, glm::value_ptr(toClip));
+        glUniform1i(uiTexture_, 0);
+        glUniform1i(uiFullSize_, canvas.space == CanvasSpace::World ? 0 : 1);
+        glActiveTexture(GL_TEXTURE0);
+        glBindVertexArray(uiVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(canvas.vertices.size() * sizeof(BatchVertex)),
+                     canvas.vertices.data(), GL_STREAM_DRAW);
+        for (const CanvasBatch& b : canvas.batches) {
+            const std::uint32_t quads = b.vertexCount / 4;
+            if (quads == 0 || std::size_t(b.firstVertex) + quads * 4 > canvas.vertices.size()) continue;
+            if (b.clipped) {
+                const PixelRect r = PixelRect::Covering(b.clip, toClip, frame.width, frame.height);
+                if (r.Empty()) continue;
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(r.x, r.y, r.width, r.height);
+            } else {
+                glDisable(GL_SCISSOR_TEST);
+            }
+            glBindTexture(GL_TEXTURE_2D, b.coverage.pixels ? CoverageId(b.coverage) : TextureId(b.texture, DefaultTexture::White));
+            EnsureQuadIndices(quads);
+            glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr,
+                                     static_cast<GLint>(b.firstVertex));
+        }
+        glDisable(GL_SCISSOR_TEST);
+        glBindVertexArray(0);
+    }
+
+    // UI state: straight-alpha blending, both faces, depth tested (in a pass) or not (overlays), never written.
+    static void BeginCanvases(bool depthTest) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
+        if (depthTest) glEnable(GL_DEPTH_TEST);
+        else glDisable(GL_DEPTH_TEST);
     }
 
     const Program& ProgramFor(const Shader& shader) const {
@@ -482,12 +592,25 @@ private:
             DrawMeshes(pass.opaque, pass, frame, viewProj);
             DrawMeshes(pass.transparent, pass, frame, viewProj);
             DrawBatches(pass.batches, &pass, frame, viewProj);
+            if (!pass.canvases.empty()) {
+                BeginCanvases(true);
+                for (std::uint32_t i : pass.canvases)
+                    if (i < frame.canvases.size()) DrawCanvas(frame.canvases[i], viewProj * frame.canvases[i].toWorld, frame);
+            }
             glDepthMask(GL_TRUE);
         }
-        if (!frame.overlay.empty()) {
-            const glm::mat4 screen = glm::ortho(0.0f, static_cast<float>(frame.width), 0.0f, static_cast<float>(frame.height), -1.0f, 1.0f);
-            DrawBatches(frame.overlay, nullptr, frame, screen);
+        const glm::mat4 screen = glm::ortho(0.0f, static_cast<float>(frame.width), 0.0f, static_cast<float>(frame.height), -1.0f, 1.0f);
+        if (!frame.overlay.empty()) DrawBatches(frame.overlay, nullptr, frame, screen);
+        // Overlay canvases go over everything, at whatever depth their elements sit (z is dropped).
+        glm::mat4 flat = screen;
+        flat[2][2] = 0.0f;
+        bool begun = false;
+        for (const CanvasDraw& canvas : frame.canvases) {
+            if (canvas.space != CanvasSpace::Overlay || canvas.vertices.empty()) continue;
+            if (!begun) BeginCanvases(false), begun = true;
+            DrawCanvas(canvas, flat * canvas.toWorld, frame);
         }
+        glEnable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
         Evict();
@@ -503,24 +626,30 @@ private:
                 ++it;
             }
         }
-        for (auto it = textures_.begin(); it != textures_.end();) {
-            if (frameNumber_ - it->second.lastUsed > kEvictAfterFrames) {
-                glDeleteTextures(1, &it->second.id);
-                it = textures_.erase(it);
-            } else {
-                ++it;
+        for (auto* list : {&textures_, &coverage_}) {
+            for (auto it = list->begin(); it != list->end();) {
+                if (frameNumber_ - it->second.lastUsed > kEvictAfterFrames) {
+                    glDeleteTextures(1, &it->second.id);
+                    it = list->erase(it);
+                } else {
+                    ++it;
+                }
             }
         }
     }
 
     std::vector<Program> programs_;
     GLuint sky_ = 0;
+    GLuint ui_ = 0, uiVao_ = 0, uiVbo_ = 0, uiEbo_ = 0;
+    GLint uiCanvasToClip_ = -1, uiTexture_ = -1, uiFullSize_ = -1;
+    std::uint32_t quadCapacity_ = 0;
     GLuint emptyVao_ = 0, batchVao_ = 0, batchVbo_ = 0;
     GLuint white_ = 0, black_ = 0;
     GLuint fbo_ = 0, colorRb_ = 0, depthRb_ = 0;
     int targetW_ = 0, targetH_ = 0;
     std::unordered_map<std::uint64_t, GpuMesh> meshes_;
     std::unordered_map<std::uint64_t, GpuTexture> textures_;
+    std::unordered_map<std::uint64_t, GpuTexture> coverage_; // by CoverageImage::key
     std::uint64_t frameNumber_ = 0;
     std::string description_;
 };

@@ -92,6 +92,35 @@ void main() {
 }
 )";
 
+// UI quads: vertex colour x texture (coverage pages are sampled through a swizzle that
+// reads as white with the coverage as alpha). `uCanvasToClip` takes canvas space to clip space.
+// Screen-space canvases show their sprites near their pixel size, so they read the full-size
+// image (`uFullSize`): mipmaps would blur the slices a nine-slice image squeezes.
+inline constexpr const char* kUiVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uCanvasToClip;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uCanvasToClip * vec4(aPosition, 1.0);
+}
+)";
+
+inline constexpr const char* kUiFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+uniform sampler2D uTexture;
+uniform bool uFullSize;
+void main() {
+    fragColor = vColor * (uFullSize ? textureLod(uTexture, vUv, 0.0) : texture(uTexture, vUv));
+}
+)";
+
 // The sky gradient, drawn as one triangle over the whole view.
 inline constexpr const char* kSkyVertex = R"(#version 330 core
 out vec2 vNdc;
