@@ -193,6 +193,11 @@ TEST_F(BenchScenario, MagazinePulledPastItsDropPointFallsAndTheReloadRuns) {
     RackBolt();
     EXPECT_TRUE(Bolt().loaded());
     EXPECT_EQ(Rounds(), 29);
+    // The magazine answers the finger again once the reload is over.
+    Down(*holder.touchableGO());
+    EXPECT_EQ(gun->CurrentMode(), GunMode::RELOADING);
+    Up();
+    ASSERT_TRUE(RunUntil([&] { return gun->CurrentMode() == GunMode::NONE; }));
 }
 
 TEST_F(BenchScenario, TheGunTiltsWhileTheBoltIsRackedAndSettlesBack) {
