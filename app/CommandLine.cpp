@@ -23,6 +23,7 @@ const char* UsageText() {
            "  --screenshot FILE save frame N (see --frame) as a PNG and exit\n"
            "  --frame N         the frame --screenshot saves (default 1), at a fixed 1/30 s step\n"
            "  --bench-frames N  draw N frames, print the median and 99th-percentile frame time\n"
+           "  --window WxH      the window's size in pixels (default 1280x720)\n"
            "  --check-data      load and validate every scene and template, list every problem,\n"
            "                    exit 1 if there is any\n"
            "  --help            show this text\n";
@@ -64,6 +65,17 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
                 return false;
             }
             (a == "--frame" ? options.frame : options.benchFrames) = n;
+        } else if (a == "--window") {
+            if (!value(v)) return false;
+            const std::size_t x = v.find('x');
+            int w = 0, h = 0;
+            if (x == std::string::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h) || w < 1 ||
+                h < 1) {
+                error = "--window needs a size such as 800x1280, got \"" + v + "\"";
+                return false;
+            }
+            options.windowWidth = w;
+            options.windowHeight = h;
         } else if (a == "--frames") {
             if (!value(v)) return false;
             if (!ParseInt(v, options.frames) || options.frames < 0) {

@@ -18,6 +18,8 @@ struct Options {
     std::string screenshot; // window: save the frame numbered `frame` to this PNG and exit
     int frame = 1;
     int benchFrames = 0; // window: draw this many frames and print frame-time figures
+    int windowWidth = 0;  // window: its size in pixels (0: the host's default)
+    int windowHeight = 0;
     float frameStep = 1.0f / 30.0f;
 };
 

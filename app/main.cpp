@@ -105,6 +105,10 @@ int main(int argc, char** argv) {
     desktop.screenshot = options.screenshot;
     desktop.screenshotFrame = options.frame;
     desktop.benchFrames = options.benchFrames;
+    if (options.windowWidth > 0) {
+        desktop.width = options.windowWidth;
+        desktop.height = options.windowHeight;
+    }
     desktop.frames = options.frames > 0 ? options.frames : 0;
     desktop.replay = options.replay;
     if (!options.trace.empty() && !engine::Trace::Open(options.trace)) {

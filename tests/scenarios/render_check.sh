@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Render check: draws scenes in a real window under Xvfb with Mesa's software renderer and
-# fails on a blank or uniform frame. Each shot is "scene frame [replay]".
+# fails on a blank or uniform frame. Each shot is "scene frame [replay] [WxH]" (WxH: the
+# window's size, 1280x720 unless given).
 set -euo pipefail
 bin="$1"
 src="$2"
@@ -14,6 +15,8 @@ else
 fi
 shots=(
   "sandbox 5"
+  "ui-gallery 5"
+  "ui-gallery 5 800x1280"
 )
 if grep -q '"bench"' "$src/data/scenes.json"; then
   shots+=("bench 10")
@@ -24,11 +27,21 @@ if grep -q '"bench"' "$src/data/scenes.json"; then
   done
 fi
 for shot in "${shots[@]}"; do
-  read -r scene frame replay <<<"$shot"
-  name="$scene-$frame${replay:+-$(basename "$replay" .json)}"
+  read -r scene frame extra <<<"$shot"
+  replay="" window=""
+  for word in $extra; do
+    if [[ "$word" =~ ^[0-9]+x[0-9]+$ ]]; then window="$word"; else replay="$word"; fi
+  done
+  name="$scene-$frame${replay:+-$(basename "$replay" .json)}${window:+-$window}"
   args=(--data "$src/data" --scene "$scene" --screenshot "$out/$name.png" --frame "$frame")
-  [ -n "${replay:-}" ] && args+=(--replay "$replay")
-  LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x720x24" "$bin" "${args[@]}" 2>/dev/null
+  [ -n "$replay" ] && args+=(--replay "$replay")
+  screen="1280x720"
+  if [ -n "$window" ]; then
+    args+=(--window "$window")
+    w="${window%x*}" h="${window#*x}"
+    screen="$((w > 1280 ? w : 1280))x$((h > 720 ? h : 720))" # the virtual screen holds the window
+  fi
+  LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 ${screen}x24" "$bin" "${args[@]}" 2>/dev/null
   python3 "$src/tools/png_stats.py" "$out/$name.png"
 done
 echo "render_check: ok ($out)"
