@@ -7,6 +7,8 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiFrameFeed.h"
+#include "support/AllocationCounter.h"
 
 namespace engine::testing_ui {
 namespace {
@@ -139,6 +141,33 @@ TEST_F(UiFrameFeedTest, CameraAndWorldCanvasesGoToThePassesThatDrawThem) {
     ASSERT_EQ(frame.passes.size(), 1u);
     ASSERT_EQ(frame.passes[0].canvases.size(), 1u);
     EXPECT_EQ(frame.canvases[frame.passes[0].canvases[0]].space, CanvasSpace::World);
+}
+
+TEST_F(UiFrameFeedTest, ASteadyFrameHandsItsCanvasesOverWithoutAllocating) {
+    MakeCamera("Main", 0, ~0u);
+    MakeCanvas("Sign", RenderMode::WorldSpace, nullptr);
+    SceneObject& viewport = Element("Viewport", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100});
+    viewport.AddComponent<RectMask>();
+    Text* text = Element("Label", &viewport, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 40}).AddComponent<Text>();
+    text->SetText("Rounds <color=#ffcc00ff>30</color>");
+    SceneObject& box = Panel("Box", &viewport, {0, 0}, {40, 20});
+    for (int i = 0; i < 3; ++i) {
+        Frame();
+        builder.Build(world, 800, 600, frame);
+    }
+    // The frame's passes come from the builder; what is counted is the UI's frame and its hand-off.
+    testing_support::ResetAllocationCount();
+    for (int i = 0; i < 30; ++i) {
+        box.GetTransform().SetLocalPosition({float(i), 0, 0});
+        testing_support::ArmAllocationCounter(true);
+        Frame();
+        frame.Clear();
+        UiFrameFeed::AddCanvases(ui->DrawLists(), {800, 600}, frame);
+        testing_support::ArmAllocationCounter(false);
+    }
+    EXPECT_EQ(testing_support::AllocationCount(), 0u);
+    ASSERT_EQ(frame.canvases.size(), 2u);
+    EXPECT_EQ(frame.passes[0].canvases.size(), 1u);
 }
 
 } // namespace
