@@ -15,6 +15,7 @@
 #include "engine/data/DataLibrary.h"
 #include "engine/host/Replay.h"
 #include "engine/host/SdlInputSource.h"
+#include "engine/host/Trace.h"
 #include "engine/host/desktop/DesktopWindow.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputSource.h"
@@ -91,7 +92,11 @@ int RunDesktop(const DesktopHostOptions& options) {
         InputSystem& input = InputSystem::Of(world);
         input.SetSource(replay ? static_cast<IInputSource*>(&scriptedInput) : &deviceInput);
         input.SetEmulation(replay ? PointerEmulation::TouchToMouse : PointerEmulation::MouseToTouch);
-        world.AddSystem<AudioSystem>(MakeDeviceAudioBackend());
+        AudioSystem& audio = world.AddSystem<AudioSystem>(MakeDeviceAudioBackend());
+        // With --trace, every sound started goes into the trace: what the player heard.
+        audio.Played.Add([](const AudioPlayRecord& r) {
+            if (Trace::IsOpen()) Trace::Emit("sound", {{"clip", r.clip}, {"source", r.source}});
+        });
         PhysicsWorld::Of(world);
         AnimationSystem::Of(world);
         UiSystem& ui = world.AddSystem<UiSystem>();
