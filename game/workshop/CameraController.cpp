@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/quaternion.hpp>
@@ -98,7 +99,12 @@ engine::Camera* CameraController::MainCamera() {
     return _mCamera.Get();
 }
 
-void CameraController::OnEnabled() { SetCurrentMode(Mode::Manual); }
+void CameraController::OnEnabled() {
+    SetCurrentMode(Mode::Manual);
+    // A move abandoned by disabling still owes its caller the completion.
+    if (auto done = std::exchange(_abandonedMoveFinished, nullptr)) done();
+    StartQueuedMoves();
+}
 
 void CameraController::OnDisabled() {
     SetCurrentMode(Mode::None);
@@ -120,8 +126,20 @@ void CameraController::SetCurrentMode(Mode mode) {
     const Mode last = _currentMode;
     _currentMode = mode;
     if (mode != last) OnChangeMode(mode, last);
-    // Leaving Auto by any way but completion abandons the move; its completion never runs.
-    if (mode != Mode::Auto && _cameraAutoRotator && !_cameraAutoRotator->Finished()) _cameraAutoRotator.reset();
+    // Leaving Auto by any way but completion abandons the move; its completion waits for the
+    // controller to be active again.
+    if (mode != Mode::Auto && _cameraAutoRotator && !_cameraAutoRotator->Finished()) {
+        _cameraAutoRotator.reset();
+        if (_autoMoveFinished) {
+            auto previous = std::move(_abandonedMoveFinished);
+            auto current = std::move(_autoMoveFinished);
+            _abandonedMoveFinished = [previous, current] {
+                if (previous) previous();
+                if (current) current();
+            };
+        }
+        _autoMoveFinished = nullptr;
+    }
 }
 
 void CameraController::OnChangeMode(Mode current, Mode last) {
@@ -182,9 +200,9 @@ void CameraController::OnDrag(glm::vec2 d) {
     if (_mDirection == Direction::Y_ONLY) return;
     const double now = GetWorld().GetTime().time;
     const double elapsed = now - _lastDraggedTime;
-    // Two drag events in one instant would divide by zero: the faster limit stands in for it.
-    const float v = elapsed > 0.0 ? static_cast<float>(sensitivityFactor * x / elapsed)
-                                  : SignOf(sensitivityFactor * x) * _maxHorizontalVelocity;
+    // Two drag events in one instant (time scale 0) would make the spin infinite or NaN: skip it.
+    if (elapsed <= 0.0) return;
+    const float v = static_cast<float>(sensitivityFactor * x / elapsed);
     _horizontalRotSpeed = SignOf(v) * std::min(std::abs(v), _maxHorizontalVelocity);
     _lastDraggedTime = now;
 }
@@ -217,17 +235,17 @@ void CameraController::MoveCameraDelta(const glm::vec2& delta) {
 }
 
 void CameraController::MoveCameraTo(const glm::vec3& position, std::function<void()> onFinished, float speed) {
-    if (_currentMode == Mode::Auto) return; // dropped; its completion never runs
+    if (_currentMode == Mode::Auto || !IsActiveAndEnabled()) { // waits for the running move (or for the controller)
+        _queuedMoves.push_back({position, std::move(onFinished), speed});
+        return;
+    }
     engine::Transform& t = GetTransform();
     const glm::vec3 d = position - t.Position();
     if (glm::dot(d, d) > 0.0001f) {
         engine::Handle<CameraController> self(this);
-        _cameraAutoRotator = std::make_unique<CamAutoRotator>(t, _center, position, speed, [self, onFinished] {
-            CameraController* c = self.Get();
-            if (!c) return;
-            c->_radius = glm::length(c->GetTransform().Position() - c->_center);
-            c->SetCurrentMode(Mode::Manual);
-            if (onFinished) onFinished();
+        _autoMoveFinished = std::move(onFinished);
+        _cameraAutoRotator = std::make_unique<CamAutoRotator>(t, _center, position, speed, [self] {
+            if (CameraController* c = self.Get()) c->FinishAutoMove();
         });
         SetCurrentMode(Mode::Auto);
     } else {
@@ -235,6 +253,23 @@ void CameraController::MoveCameraTo(const glm::vec3& position, std::function<voi
         if (onFinished) onFinished();
     }
     t.LookAt(_currentCenter);
+}
+
+void CameraController::FinishAutoMove() {
+    _radius = glm::length(GetTransform().Position() - _center);
+    auto done = std::exchange(_autoMoveFinished, nullptr);
+    SetCurrentMode(Mode::Manual);
+    if (done) done();
+    StartQueuedMoves();
+}
+
+void CameraController::StartQueuedMoves() {
+    // Each queued request starts in turn; one that is already at its target calls back at once.
+    while (!_queuedMoves.empty() && _currentMode == Mode::Manual && IsActiveAndEnabled()) {
+        QueuedMove next = std::move(_queuedMoves.front());
+        _queuedMoves.erase(_queuedMoves.begin());
+        MoveCameraTo(next.position, std::move(next.onFinished), next.speed);
+    }
 }
 
 void CameraController::SetCamera(const glm::vec3& position, float fieldOfView) {

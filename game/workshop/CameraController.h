@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -70,7 +71,10 @@ public:
     const CamAutoRotator* AutoRotator() const { return _cameraAutoRotator.get(); }
 
     void StopMovement() { _horizontalRotSpeed = 0.0f; }
+    // Glides the camera to `position`. A request made while a move runs waits for it and
+    // starts when it completes; every onFinished runs exactly once.
     void MoveCameraTo(const glm::vec3& position, std::function<void()> onFinished, float speed);
+    std::size_t QueuedMoveCount() const { return _queuedMoves.size(); }
     void SetCamera(const glm::vec3& position, float fieldOfView);
     // Orbits by a horizontal and a vertical angle in degrees.
     void MoveCameraDelta(const glm::vec2& delta);
@@ -87,7 +91,14 @@ protected:
     void OnDestroyed() override;
 
 private:
+    struct QueuedMove {
+        glm::vec3 position;
+        std::function<void()> onFinished;
+        float speed;
+    };
     void SetCurrentMode(Mode mode);
+    void FinishAutoMove();
+    void StartQueuedMoves();
     void OnChangeMode(Mode current, Mode last);
     void OnDragStart(engine::SceneObject* touched);
     void OnDrag(glm::vec2 delta);
@@ -111,6 +122,9 @@ private:
     bool _isDragging = false;
     Mode _currentMode = Mode::None;
     std::unique_ptr<CamAutoRotator> _cameraAutoRotator;
+    std::function<void()> _autoMoveFinished;      // the running move's onFinished
+    std::function<void()> _abandonedMoveFinished; // a move cut short by disabling: called when enabled again
+    std::vector<QueuedMove> _queuedMoves;
     double _lastDraggedTime = 0.0;
     std::optional<glm::vec3> _basePosition;
     glm::vec3 _currentCenter{0.0f};

@@ -125,32 +125,55 @@ TEST_F(CameraFixture, AutomaticMoveStepCountsTable) {
         int finished = 0, stepsTaken = 0;
         controller->MoveCameraTo({5, 0, 0}, [&] { ++finished; }, speed);
         ASSERT_EQ(controller->CurrentMode(), CameraController::Mode::Auto);
-        controller->MoveCameraTo({0, 5, 0}, [&] { finished += 100; }, speed); // dropped
-        while (controller->CurrentMode() == CameraController::Mode::Auto && stepsTaken < 200) {
+        while (finished == 0 && stepsTaken < 200) {
             world.Step(kStep);
             ++stepsTaken;
         }
         EXPECT_EQ(stepsTaken, steps) << speed;
-        EXPECT_EQ(finished, 1);
+        EXPECT_EQ(controller->CurrentMode(), CameraController::Mode::Manual);
         EXPECT_NEAR(glm::distance(Position(), glm::vec3(5, 0, 0)), 0.0f, 1e-5f);
         EXPECT_NEAR(controller->Radius(), 5.0f, 1e-4f);
     }
 }
 
-TEST_F(CameraFixture, NearbyTargetCallsBackAtOnceAndDisablingAbandonsAMove) {
+TEST_F(CameraFixture, ARequestDuringAMoveWaitsForItAndEveryCallbackRunsOnce) {
+    std::vector<std::string> done;
+    controller->MoveCameraTo({5, 0, 0}, [&] { done.push_back("first"); }, 1.0f);
+    controller->MoveCameraTo({0, 0, -5}, [&] { done.push_back("back"); }, 1.0f);
+    controller->MoveCameraTo({0, 0, -5}, [&] { done.push_back("already there"); }, 1.0f);
+    EXPECT_EQ(controller->QueuedMoveCount(), 2u);
+    for (int i = 0; i < 200; ++i) world.Step(kStep);
+    EXPECT_EQ(done, (std::vector<std::string>{"first", "back", "already there"}));
+    EXPECT_NEAR(glm::distance(Position(), glm::vec3(0, 0, -5)), 0.0f, 1e-5f);
+}
+
+TEST_F(CameraFixture, NearbyTargetCallsBackAtOnceAndDisablingDefersTheCallback) {
     bool called = false;
     controller->MoveCameraTo(Position() + glm::vec3(0.005f, 0, 0), [&] { called = true; }, 1.0f);
     EXPECT_TRUE(called);
     EXPECT_EQ(controller->CurrentMode(), CameraController::Mode::Manual);
 
-    called = false;
-    controller->MoveCameraTo({5, 0, 0}, [&] { called = true; }, 1.0f);
+    int calls = 0;
+    controller->MoveCameraTo({5, 0, 0}, [&] { ++calls; }, 1.0f);
     world.Step(kStep);
-    controller->SetActive(false);
-    controller->SetActive(true);
+    controller->SetActive(false); // abandons the move
     for (int i = 0; i < 60; ++i) world.Step(kStep);
-    EXPECT_FALSE(called);
+    EXPECT_EQ(calls, 0);
+    controller->SetActive(true); // the caller still hears the move end
+    EXPECT_EQ(calls, 1);
+    for (int i = 0; i < 60; ++i) world.Step(kStep);
+    EXPECT_EQ(calls, 1);
     EXPECT_EQ(controller->CurrentMode(), CameraController::Mode::Manual);
+}
+
+TEST_F(CameraFixture, DragsInOneInstantLeaveTheSpinFinite) {
+    world.SetTimeScale(0.0f);
+    InputController::_OnDragStart.Raise(nullptr);
+    InputController::_OnDrag.Raise(glm::vec2(20, 0));
+    InputController::_OnDrag.Raise(glm::vec2(20, 0));
+    InputController::_OnDragEnd.Raise(glm::vec2(0.0f));
+    EXPECT_TRUE(std::isfinite(controller->HorizontalRotSpeed()));
+    EXPECT_TRUE(std::isfinite(Position().x));
 }
 
 TEST_F(CameraFixture, MyCameraAnimationModeAndStateRestore) {
