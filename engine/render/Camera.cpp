@@ -26,7 +26,9 @@ void Camera::DrawOrder(const World& world, std::vector<Camera*>& out) {
     out.clear();
     for (Camera* camera : enabled_)
         if (&camera->GetWorld() == &world) out.push_back(camera);
-    std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->_depth < b->_depth; });
+    // Insertion sort: stable, in place, and there are only a few cameras.
+    for (std::size_t i = 1; i < out.size(); ++i)
+        for (std::size_t j = i; j > 0 && out[j]->_depth < out[j - 1]->_depth; --j) std::swap(out[j], out[j - 1]);
 }
 
 Camera::~Camera() { Unlist(); }

@@ -112,13 +112,19 @@ void FrameBuilder::Build(const World& world, int width, int height, RenderFrame&
         const glm::vec3 eye = pass.view.Position(), forward = pass.view.Forward();
         for (const Collected& c : draws_) {
             if (!camera->DrawsLayer(c.draw.layer) || !frustum.Touches(c.bounds)) continue;
-            MeshDraw& d = (c.blended ? pass.transparent : pass.opaque).emplace_back(c.draw);
+            auto& list = c.blended ? pass.transparent : pass.opaque;
+            MeshDraw& d = list.emplace_back(c.draw);
             d.viewDepth = glm::dot(c.bounds.center - eye, forward);
+            d.sequence = static_cast<std::uint32_t>(list.size());
         }
-        std::stable_sort(pass.opaque.begin(), pass.opaque.end(),
-                         [](const MeshDraw& a, const MeshDraw& b) { return a.viewDepth < b.viewDepth; });
-        std::stable_sort(pass.transparent.begin(), pass.transparent.end(),
-                         [](const MeshDraw& a, const MeshDraw& b) { return a.viewDepth > b.viewDepth; });
+        // Equal depths keep their collection order. std::sort with the sequence as a tie-break
+        // is stable in effect and, unlike std::stable_sort, needs no temporary buffer each frame.
+        std::sort(pass.opaque.begin(), pass.opaque.end(), [](const MeshDraw& a, const MeshDraw& b) {
+            return a.viewDepth != b.viewDepth ? a.viewDepth < b.viewDepth : a.sequence < b.sequence;
+        });
+        std::sort(pass.transparent.begin(), pass.transparent.end(), [](const MeshDraw& a, const MeshDraw& b) {
+            return a.viewDepth != b.viewDepth ? a.viewDepth > b.viewDepth : a.sequence < b.sequence;
+        });
         for (const Renderer* renderer : cameraDependent_) {
             const int layer = renderer->Owner().Layer();
             if (!camera->DrawsLayer(layer)) continue;

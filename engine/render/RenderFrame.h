@@ -42,6 +42,7 @@ struct MeshDraw {
     Color tint = Color::White();           // multiplies the material's colour
     int layer = 0;
     float viewDepth = 0.0f; // distance along the camera's forward axis (for sorting)
+    std::uint32_t sequence = 0; // collection order, which breaks depth ties (a sort that needs no buffer)
 };
 
 struct BatchVertex {
