@@ -24,7 +24,7 @@ struct PropertySpec {
     int channels; // channels a key carries
 };
 
-bool ParsePropertyName(const std::string& name, PropertySpec& spec) {
+bool ParsePropertyName(const std::string& name, PropertySpec& parsed) {
     struct Base {
         const char* name;
         ClipProperty property;
@@ -39,14 +39,14 @@ bool ParsePropertyName(const std::string& name, PropertySpec& spec) {
     for (const Base& b : kBases) {
         const std::string base = b.name;
         if (name == base) {
-            spec = {b.property, -1, b.channels};
+            parsed = {b.property, -1, b.channels};
             return true;
         }
         if (b.channels == 3 && name.size() == base.size() + 2 && name.compare(0, base.size(), base) == 0 &&
             name[base.size()] == '.') {
             const char c = name.back();
             if (c < 'x' || c > 'z') return false;
-            spec = {b.property, c - 'x', 1};
+            parsed = {b.property, c - 'x', 1};
             return true;
         }
     }
@@ -176,15 +176,15 @@ std::shared_ptr<AnimationClip> BuildClip(const json& root, const std::string& de
                 if (curve.componentType.empty()) Fail(at + ".component", "is empty");
                 if (property.empty()) Fail(at + ".property", "is empty");
             } else {
-                PropertySpec spec{};
-                if (!ParsePropertyName(property, spec))
+                PropertySpec parsed{};
+                if (!ParsePropertyName(property, parsed))
                     Fail(at + ".property",
                          "\"" + property +
                              "\" is not localPosition, localRotation, localEulerAngles or localScale (with .x, .y or "
                              ".z for one axis); a component property needs \"component\"");
-                curve.property = spec.property;
-                curve.axis = spec.axis;
-                channels = spec.channels;
+                curve.property = parsed.property;
+                curve.axis = parsed.axis;
+                channels = parsed.channels;
             }
             if (!c.contains("keys")) Fail(at + ".keys", "is missing");
             ParseKeys(c["keys"], channels, at + ".keys", curve.channels);

@@ -168,8 +168,8 @@ std::unique_ptr<OpenAlAudioBackend> OpenAlAudioBackend::Open(std::string_view de
         error = "the sound device would not start";
         return nullptr;
     }
-    const ALCchar* spec = alcGetString(device, ALC_DEVICE_SPECIFIER);
-    impl->deviceName = spec ? spec : "default";
+    const ALCchar* specifier = alcGetString(device, ALC_DEVICE_SPECIFIER);
+    impl->deviceName = specifier ? specifier : "default";
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
     return std::unique_ptr<OpenAlAudioBackend>(new OpenAlAudioBackend(std::move(impl)));
 }

@@ -71,8 +71,8 @@ void main() {
     vec3 v = normalize(uEye - vWorldPos);
     vec3 h = normalize(l + v);
     float shininess = exp2(10.0 * clamp(_Glossiness, 0.0, 1.0) + 1.0);
-    float spec = diffuse > 0.0 ? pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.0 : 0.0;
-    vec3 lit = albedo.rgb * (uAmbient + uLightColor * diffuse) + _SpecColor.rgb * uLightColor * spec + emission;
+    float specular = diffuse > 0.0 ? pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.0 : 0.0;
+    vec3 lit = albedo.rgb * (uAmbient + uLightColor * diffuse) + _SpecColor.rgb * uLightColor * specular + emission;
     fragColor = vec4(lit, albedo.a);
 }
 )";
