@@ -6,7 +6,7 @@
 // CLocaleActive() says whether the C part could be set up on this machine.
 #pragma once
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <clocale>
 #include <cstdio>
@@ -41,7 +41,7 @@ private:
     bool TrySetC() {
         if (std::setlocale(LC_ALL, "de_DE.UTF-8")) return true;
         // Generated once per test run; localedef takes about a second.
-        static TempFolder generated;
+        static testing_support::TempFolder generated;
         static const bool made = [] {
             const std::string cmd = "localedef -i de_DE -f UTF-8 '" + (generated.Path() / "de_DE.UTF-8").string() +
                                     "' >/dev/null 2>&1";

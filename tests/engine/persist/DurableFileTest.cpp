@@ -1,12 +1,12 @@
 #include "engine/persist/DurableFile.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 using namespace engine;
-using persist_test::ReadText;
-using persist_test::TempFolder;
-using persist_test::WriteText;
+using testing_support::ReadText;
+using testing_support::TempFolder;
+using testing_support::WriteText;
 
 TEST(DurableFile, WritesThenReplacesWholeContentAndLeavesNoTemporaryFile) {
     TempFolder dir;

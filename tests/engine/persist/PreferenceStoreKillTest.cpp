@@ -1,7 +1,7 @@
 // Kills a writer process at random moments and checks that the preference store on disk
 // always holds a whole state: the one before the change in flight or the one after it.
 #include "engine/persist/PreferenceStore.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +64,7 @@ std::optional<Value> Read(const PreferenceStore& prefs, const std::string& key) 
 } // namespace
 
 TEST(PreferenceStoreKill, EveryKeyHoldsItsOldOrNewValueAfterAKill) {
-    persist_test::TempFolder dir;
+    testing_support::TempFolder dir;
     const auto file = dir / PreferenceStore::kFileName;
     constexpr int kKills = 250;
     std::mt19937 rng(20240611);

@@ -2,16 +2,16 @@
 #include "engine/persist/DurableFile.h"
 #include "engine/persist/PreferenceStore.h"
 #include "CommaLocale.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 using namespace engine;
-using persist_test::ReadText;
-using persist_test::TempFolder;
-using persist_test::WriteText;
+using testing_support::ReadText;
+using testing_support::TempFolder;
+using testing_support::WriteText;
 
 TEST(PreferenceStore, TypedValuesSurviveAReopen) {
     TempFolder dir;

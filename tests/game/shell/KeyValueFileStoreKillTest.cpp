@@ -3,7 +3,7 @@
 #include "engine/persist/PreferenceStore.h"
 #include "game/shell/KeyValueFileStore.h"
 #include "KillTestSupport.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <chrono>
 #include <map>
@@ -44,7 +44,7 @@ Loaded Load(const std::filesystem::path& dir) {
 } // namespace
 
 TEST(KeyValueFileStoreKill, EveryKeyHoldsItsOldOrNewValueAfterAKill) {
-    persist_test::TempFolder dir;
+    testing_support::TempFolder dir;
     constexpr int kKills = 220;
     std::mt19937 rng(77);
     std::uniform_int_distribution<int> delayUs(0, 3000);

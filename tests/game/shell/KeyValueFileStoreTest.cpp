@@ -1,15 +1,15 @@
 #include "engine/persist/PreferenceStore.h"
 #include "engine/persist/DurableFile.h"
 #include "game/shell/KeyValueFileStore.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-using persist_test::ReadText;
-using persist_test::TempFolder;
-using persist_test::WriteText;
+using testing_support::ReadText;
+using testing_support::TempFolder;
+using testing_support::WriteText;
 
 namespace {
 

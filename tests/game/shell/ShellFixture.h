@@ -5,7 +5,7 @@
 
 #include "engine/core/World.h"
 #include "engine/persist/PreferenceStore.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <memory>
 
 struct ShellFixture : ::testing::Test {
-    persist_test::TempFolder dir;
+    testing_support::TempFolder dir;
     std::unique_ptr<engine::World> world;
 
     void SetUp() override {

@@ -7,13 +7,13 @@
 #include <sstream>
 #include <string>
 
-namespace persist_test {
+namespace testing_support {
 
 class TempFolder {
 public:
     TempFolder() {
         std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() / ("bw-persist-" + std::to_string(rd()) + std::to_string(rd()));
+        path_ = std::filesystem::temp_directory_path() / ("bw-test-" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(path_);
     }
     ~TempFolder() {
@@ -39,4 +39,4 @@ inline void WriteText(const std::filesystem::path& p, const std::string& text) {
     out << text;
 }
 
-} // namespace persist_test
+} // namespace testing_support
