@@ -157,22 +157,10 @@ void World::EndConstruction() {
         if (h && (!h->parent_ || !h->parent_->constructing_)) SyncLifecycle(*h);
 }
 
+// Appends `top` and its descendants depth first, each parent before its children, children in order.
 void World::CollectSubtree(SceneObject& top, std::vector<SceneObject*>& out) {
     out.push_back(&top);
-    for (std::size_t i = out.size() - 1; i < out.size(); ++i)
-        for (SceneObject* child : out[i]->childViews_) out.push_back(child);
-    // Breadth-first collection above; reorder into depth-first, parent before children.
-    std::vector<SceneObject*> dfs;
-    dfs.reserve(out.size());
-    std::vector<SceneObject*> stack{&top};
-    while (!stack.empty()) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
-        dfs.push_back(o);
-        for (auto it = o->childViews_.rbegin(); it != o->childViews_.rend(); ++it) stack.push_back(*it);
-    }
-    out.resize(out.size() - dfs.size());
-    out.insert(out.end(), dfs.begin(), dfs.end());
+    for (SceneObject* child : top.childViews_) CollectSubtree(*child, out);
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -395,26 +383,25 @@ void World::SetFixedDeltaTime(float step) {
     time_.fixedDeltaTime = step;
 }
 
-void World::SetAppPaused(bool paused) {
-    std::vector<Handle<Component>> active;
+// Every component that is enabled and active now, parents before children.
+std::vector<Handle<Component>> World::ActiveComponents() {
     std::vector<SceneObject*> subtree;
     for (SceneObject* root : rootViews_) CollectSubtree(*root, subtree);
+    std::vector<Handle<Component>> active;
     for (SceneObject* o : subtree)
         for (auto& c : o->components_)
             if (c->activeEnabled_) active.emplace_back(c.get());
-    for (auto& h : active)
+    return active;
+}
+
+void World::SetAppPaused(bool paused) {
+    for (auto& h : ActiveComponents())
         if (Component* c = h.Get()) Guarded(c, "OnAppPause", [&] { c->OnAppPause(paused); });
     ForEachSystem("OnAppPause", [&](WorldSystem& s) { s.OnAppPause(*this, paused); });
 }
 
 void World::SetAppFocused(bool focused) {
-    std::vector<Handle<Component>> active;
-    std::vector<SceneObject*> subtree;
-    for (SceneObject* root : rootViews_) CollectSubtree(*root, subtree);
-    for (SceneObject* o : subtree)
-        for (auto& c : o->components_)
-            if (c->activeEnabled_) active.emplace_back(c.get());
-    for (auto& h : active)
+    for (auto& h : ActiveComponents())
         if (Component* c = h.Get()) Guarded(c, "OnAppFocus", [&] { c->OnAppFocus(focused); });
     ForEachSystem("OnAppFocus", [&](WorldSystem& s) { s.OnAppFocus(*this, focused); });
 }

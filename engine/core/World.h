@@ -202,6 +202,7 @@ private:
     void DestroyComponentNow(Component& c);
     void DestroyObjectNow(SceneObject& o);
     void CollectSubtree(SceneObject& top, std::vector<SceneObject*>& out);
+    std::vector<Handle<Component>> ActiveComponents();
     void SwitchScene(const std::string& name);
     void UpdateAsyncLoads();
     void FreeGraveyard();

@@ -242,3 +242,31 @@ TEST_F(LifecycleTest, AsyncLoadHoldsActivationAndReportsProgress) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(AppLifecycleTest, PauseAndFocusReachOnlyActiveComponents) {
+    struct Watcher : engine::Component {
+        std::vector<std::string>* seen;
+        std::string name;
+        void OnAppPause(bool paused) override { seen->push_back(name + (paused ? " paused" : " resumed")); }
+        void OnAppFocus(bool focused) override { seen->push_back(name + (focused ? " focused" : " unfocused")); }
+    };
+    std::vector<std::string> seen;
+    engine::World world;
+    auto& parent = world.CreateObject("P");
+    auto* a = parent.AddComponent<Watcher>();
+    a->seen = &seen;
+    a->name = "a";
+    auto& off = world.CreateObject("Off", &parent);
+    auto* b = off.AddComponent<Watcher>();
+    b->seen = &seen;
+    b->name = "b";
+    off.SetActive(false);
+    world.SetAppPaused(true);
+    world.SetAppFocused(false);
+    world.SetAppPaused(false);
+    EXPECT_EQ(seen, (std::vector<std::string>{"a paused", "a unfocused", "a resumed"}));
+}
+
+} // namespace
