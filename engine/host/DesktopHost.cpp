@@ -14,6 +14,7 @@
 #include "engine/core/World.h"
 #include "engine/data/DataLibrary.h"
 #include "engine/host/Replay.h"
+#include "engine/host/PlatformFolders.h"
 #include "engine/host/SdlInputSource.h"
 #include "engine/host/Trace.h"
 #include "engine/host/desktop/DesktopWindow.h"
@@ -63,6 +64,7 @@ int RunDesktop(const DesktopHostOptions& options) {
         return 1;
     }
     SDL_InitSubSystem(SDL_INIT_EVENTS);
+    InstallPlatformDataFolder();
     window->UpdateScreen();
 
     DataLibrary library(options.dataDir);

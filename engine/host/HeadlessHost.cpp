@@ -5,6 +5,7 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
+#include "engine/host/PlatformFolders.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/persist/PreferenceFlushSystem.h"
@@ -18,6 +19,7 @@ HeadlessHost::HeadlessHost(std::string dataDir, float frameStep)
       frameStep_(frameStep) {
     library_->MakeCurrent();
     world_->MakeCurrent();
+    InstallPlatformDataFolder();
     // Every engine service up front, in frame order (audio is silent here).
     InputSystem::Of(*world_);
     world_->AddSystem<UiSystem>();

@@ -2,8 +2,6 @@
 
 #include "engine/persist/DurableFile.h"
 
-#include <SDL.h>
-
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -11,27 +9,23 @@
 namespace engine {
 
 namespace {
-// SDL's preference folder never changes within a run, so it is asked for once.
-std::filesystem::path PlatformPrefFolder() {
-    static const std::filesystem::path folder = [] {
-        char* raw = SDL_GetPrefPath("Boltworks", "Boltworks");
-        if (!raw) return std::filesystem::path{};
-        std::filesystem::path result(raw);
-        SDL_free(raw);
-        return result;
-    }();
-    return folder;
+PlatformDataFolderProvider& Provider() {
+    static PlatformDataFolderProvider provider;
+    return provider;
 }
 } // namespace
+
+void SetPlatformDataFolderProvider(PlatformDataFolderProvider provider) { Provider() = std::move(provider); }
 
 std::filesystem::path PersistentDataFolder() {
     std::filesystem::path folder;
     if (const char* env = std::getenv("BOLTWORKS_DATA_DIR"); env && *env) {
         folder = std::filesystem::absolute(env);
     } else {
-        folder = PlatformPrefFolder();
-        if (folder.empty())
-            throw PersistError(std::string("persistent-data folder: the platform gave none: ") + SDL_GetError());
+        if (!Provider())
+            throw PersistError("persistent-data folder: no platform folder is known; set BOLTWORKS_DATA_DIR");
+        folder = Provider()();
+        if (folder.empty()) throw PersistError("persistent-data folder: the platform gave none");
     }
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);

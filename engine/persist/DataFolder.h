@@ -6,10 +6,16 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 
 namespace engine {
 
 // Full path of the persistent-data folder; throws PersistError when it cannot be made.
 std::filesystem::path PersistentDataFolder();
+
+// The platform's per-user folder for the game, installed by the host (SDL's preference path);
+// an empty result means the platform has none. Without a provider, BOLTWORKS_DATA_DIR is needed.
+using PlatformDataFolderProvider = std::function<std::filesystem::path()>;
+void SetPlatformDataFolderProvider(PlatformDataFolderProvider provider);
 
 } // namespace engine
