@@ -218,19 +218,9 @@ std::shared_ptr<AnimatorController> Build(const json& root, const std::string& d
 
 std::shared_ptr<AnimatorController> ParseAnimatorController(std::string_view text, const std::string& source,
                                                             const ClipResolver& clips, std::string& error) {
-    json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& ex) {
-        error = source + ": not valid JSON: " + ex.what();
-        return nullptr;
-    }
-    try {
+    return anim_detail::ParseAndBuild(text, source, error, [&](const json& root) {
         return Build(root, std::filesystem::path(source).stem().string(), clips);
-    } catch (const FieldError& ex) {
-        error = source + ": " + ex.what();
-        return nullptr;
-    }
+    });
 }
 
 std::shared_ptr<AnimatorController> LoadAnimatorControllerFile(const std::filesystem::path& file,

@@ -245,19 +245,8 @@ std::string StemOf(const std::string& source) {
 } // namespace
 
 std::shared_ptr<AnimationClip> ParseClip(std::string_view text, const std::string& source, std::string& error) {
-    json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& ex) {
-        error = source + ": not valid JSON: " + ex.what();
-        return nullptr;
-    }
-    try {
-        return BuildClip(root, StemOf(source));
-    } catch (const FieldError& ex) {
-        error = source + ": " + ex.what();
-        return nullptr;
-    }
+    return anim_detail::ParseAndBuild(text, source, error,
+                                      [&](const json& root) { return BuildClip(root, StemOf(source)); });
 }
 
 std::shared_ptr<AnimationClip> LoadClipFile(const std::filesystem::path& file, std::string& error) {

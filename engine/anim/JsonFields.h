@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +22,26 @@ public:
 
 [[noreturn]] inline void Fail(const std::string& field, const std::string& message) {
     throw FieldError(field, message);
+}
+
+// Parses `text` and hands the document to `build`; a JSON or field error becomes `error`
+// ("source: message") and an empty result.
+template <typename Build>
+auto ParseAndBuild(std::string_view text, const std::string& source, std::string& error, Build&& build)
+    -> decltype(build(nlohmann::json())) {
+    nlohmann::json root;
+    try {
+        root = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& ex) {
+        error = source + ": not valid JSON: " + ex.what();
+        return nullptr;
+    }
+    try {
+        return build(root);
+    } catch (const FieldError& ex) {
+        error = source + ": " + ex.what();
+        return nullptr;
+    }
 }
 
 inline float Number(const nlohmann::json& value, const std::string& field) {

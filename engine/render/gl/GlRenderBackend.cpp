@@ -25,6 +25,16 @@ namespace {
 // GPU copies not drawn for this many frames are released (their meshes or textures are likely gone).
 constexpr std::uint64_t kEvictAfterFrames = 600;
 
+// Attribute layout of BatchVertex (position 0, uv 2, colour 3) on the bound vertex array and buffer.
+void BindBatchVertexLayout() {
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), reinterpret_cast<void*>(offsetof(BatchVertex, position)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), reinterpret_cast<void*>(offsetof(BatchVertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), reinterpret_cast<void*>(offsetof(BatchVertex, color)));
+}
+
 GLuint Compile(GLenum kind, const std::string& source, std::string& error) {
     GLuint s = glCreateShader(kind);
     const char* text = source.c_str();
@@ -152,12 +162,7 @@ public:
         glGenBuffers(1, &batchVbo_);
         glBindVertexArray(batchVao_);
         glBindBuffer(GL_ARRAY_BUFFER, batchVbo_);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), reinterpret_cast<void*>(offsetof(BatchVertex, position)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), reinterpret_cast<void*>(offsetof(BatchVertex, uv)));
-        glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), reinterpret_cast<void*>(offsetof(BatchVertex, color)));
+        BindBatchVertexLayout();
         glVertexAttrib3f(1, 0.0f, 0.0f, -1.0f);
         // UI quads: the same vertices, drawn through an index buffer of two triangles per quad.
         glGenVertexArrays(1, &uiVao_);
@@ -165,12 +170,7 @@ public:
         glGenBuffers(1, &uiEbo_);
         glBindVertexArray(uiVao_);
         glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), reinterpret_cast<void*>(offsetof(BatchVertex, position)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), reinterpret_cast<void*>(offsetof(BatchVertex, uv)));
-        glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), reinterpret_cast<void*>(offsetof(BatchVertex, color)));
+        BindBatchVertexLayout();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiEbo_);
         glBindVertexArray(0);
         white_ = MakeSolid(255, 255, 255, 255);
