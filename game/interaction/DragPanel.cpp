@@ -45,11 +45,12 @@ void DragPanel::OnPointerUp(engine::PointerEventData& data) {
 glm::vec2 DragPanel::Sample() const {
     if (!_dragging) return {0.0f, 0.0f};
     const auto& input = engine::InputSystem::Of(GetWorld());
-    // Touch-first input (phones, replays) samples the pressing finger; a desktop mouse its axes.
+    // Touch-first input (phones, replays) samples the finger that pressed, found by its id (the
+    // UI's pointer id of a touch), not by its place in the list; a desktop mouse gives its axes.
     if (input.Emulation() != engine::PointerEmulation::MouseToTouch) {
-        if (_pointerId < 0 || _pointerId >= input.TouchCount()) return {0.0f, 0.0f};
-        const glm::vec2 d = input.GetTouch(_pointerId).deltaPosition;
-        return glm::vec2(d.x, -d.y) * _sensitivity;
+        const engine::Touch* touch = input.FindTouch(_pointerId);
+        if (!touch) return {0.0f, 0.0f};
+        return glm::vec2(touch->deltaPosition.x, -touch->deltaPosition.y) * _sensitivity;
     }
     return glm::vec2(3.0f * input.GetAxis("Mouse X"), -3.0f * input.GetAxis("Mouse Y")) * _sensitivity;
 }

@@ -65,6 +65,37 @@ TEST_F(DragPanelFixture, SecondFingerUpDoesNotEndTheDragAndDisableClearsHistory)
     EXPECT_TRUE(panel->Buffer().empty());
 }
 
+TEST_F(DragPanelFixture, SamplesThePressingFingerWhateverItsPlaceInTheTouchList) {
+    // Finger 1 presses the panel beside finger 0; then finger 0 lifts, so finger 1 is first in
+    // the list, and a third finger comes down after it.
+    input.TouchDown(0, {100, 100});
+    input.TouchDown(1, {500, 100});
+    world.Step(kDt);
+    Press(1);
+    input.TouchUp(0);
+    world.Step(kDt);
+    world.Step(kDt);
+    input.TouchMove(1, {510, 105});
+    world.Step(kDt);
+    EXPECT_EQ(panel->Buffer().back(), glm::vec2(1.0f, -0.5f)) << "finger 1 moved (10, 5)";
+
+    input.TouchDown(2, {900, 100});
+    world.Step(kDt);
+    input.TouchMove(2, {950, 150});
+    world.Step(kDt);
+    EXPECT_EQ(panel->Buffer().back(), glm::vec2(0.0f)) << "finger 2 moved, finger 1 held still";
+    input.TouchMove(1, {500, 125});
+    world.Step(kDt);
+    EXPECT_EQ(panel->Buffer().back(), glm::vec2(-1.0f, -2.0f));
+
+    // A pressing finger that is no longer listed gives no movement.
+    input.TouchUp(1);
+    world.Step(kDt);
+    world.Step(kDt);
+    EXPECT_TRUE(panel->Dragging()); // the panel has not heard the release
+    EXPECT_EQ(panel->Buffer().back(), glm::vec2(0.0f));
+}
+
 TEST_F(DragPanelFixture, SensitivityIsRelativeToTheDesignerValue) {
     const glm::vec2 designer = panel->MouseLookSensitivity();
     panel->UpdateSensitivity(0.5f);
