@@ -7,6 +7,7 @@
 #include "engine/data/Fields.h"
 #include "game/shell/RecordReader.h"
 
+#include <cmath>
 #include <cstddef>
 #include <functional>
 
@@ -57,9 +58,10 @@ public:
         if (level._pointsNeededToCompleteLevel < 0) r.Error("_pointsNeededToCompleteLevel", "must not be negative");
         if (level._mEnvironmentSetup._targetManagerPref.Empty())
             r.Error("_mEnvironmentSetup._targetManagerPref", "a target-manager template is required");
+        // Any length of a timed stage is playable: the range shows an hour and more as 60:00, 61:30, ...
         const float t = level._mGamePlaySettings._gamePlayTime;
-        if (!level._mGamePlaySettings._noTime && !(t > 0.0f && t < 3600.0f))
-            r.Error("_mGamePlaySettings._gamePlayTime", "must be above 0 and below 3600 seconds");
+        if (!level._mGamePlaySettings._noTime && !(std::isfinite(t) && t > 0.0f))
+            r.Error("_mGamePlaySettings._gamePlayTime", "must be above 0 seconds");
         return level;
     }
 

@@ -48,7 +48,7 @@ TEST(LevelsGroup, BadRecordsAreReportedByPlaceAndTheRestRead) {
          "_mGamePlaySettings": {"_gamePlayTime": 45, "_noTime": false}},
         {"_levelNo": "two", "_reward": 10, "_colour": 1,
          "_mEnvironmentSetup": {"_targetManagerPref": 5},
-         "_mGamePlaySettings": {"_gamePlayTime": 4000}},
+         "_mGamePlaySettings": {"_gamePlayTime": 0}},
         7,
         {"_levelNo": 4, "_reward": 5, "_mEnvironmentSetup": {"_targetManagerPref": "TM_Moving"},
          "_mGamePlaySettings": {"_noTime": true}}
@@ -67,7 +67,7 @@ TEST(LevelsGroup, BadRecordsAreReportedByPlaceAndTheRestRead) {
              "data/stages/x.json: _levels[1]: _levelNo: expected a whole number, got string \"two\"",
              "data/stages/x.json: _levels[1]: _colour: unknown field",
              "data/stages/x.json: _levels[1]: _mEnvironmentSetup._targetManagerPref: expected a template name",
-             "data/stages/x.json: _levels[1]: _mGamePlaySettings._gamePlayTime: must be above 0 and below 3600",
+             "data/stages/x.json: _levels[1]: _mGamePlaySettings._gamePlayTime: must be above 0",
              "data/stages/x.json: _levels[1]: _levelNo: stage 1 is listed twice",
              "data/stages/x.json: _levels[2]: expected an object, got number 7",
              "data/stages/x.json: _levels: stage 2 is missing",
@@ -77,6 +77,34 @@ TEST(LevelsGroup, BadRecordsAreReportedByPlaceAndTheRestRead) {
     engine::LoadReport notObject;
     EXPECT_TRUE(LevelsGroup::Read(nlohmann::json::array(), notObject, "f").Levels().empty());
     EXPECT_FALSE(notObject.Ok());
+}
+
+TEST(Level, StageTimeMustBeAPositiveNumberOfSecondsHoursIncluded) {
+    const struct {
+        const char* settings;
+        bool ok;
+    } cases[] = {
+        {R"({"_gamePlayTime": 45})", true},
+        {R"({"_gamePlayTime": 3600})", true}, // an hour shows as 60:00
+        {R"({"_gamePlayTime": 5400.5})", true},
+        {R"({"_gamePlayTime": 0, "_noTime": true})", true},
+        {R"({"_gamePlayTime": 0})", false},
+        {R"({"_gamePlayTime": -30})", false},
+        {R"({"_gamePlayTime": 1e39})", false}, // beyond a float: infinite
+    };
+    for (const auto& c : cases) {
+        auto j = nlohmann::json::parse(R"({"_levelNo": 1, "_mEnvironmentSetup": {"_targetManagerPref": "TM_Basic"}})");
+        j["_mGamePlaySettings"] = nlohmann::json::parse(c.settings);
+        engine::LoadReport report;
+        RecordReader r(j, report, "data/stages/x.json", "_levels[0]");
+        Level::Read(r);
+        EXPECT_EQ(report.Ok(), c.ok) << c.settings << "\n" << Issues(report);
+        if (!c.ok) {
+            EXPECT_NE(Issues(report).find("_levels[0]: _mGamePlaySettings._gamePlayTime: must be above 0"),
+                      std::string::npos)
+                << Issues(report);
+        }
+    }
 }
 
 TEST(LevelsGroup, EveryShippedStageTableLoadsCleanly) {
