@@ -57,6 +57,7 @@ void KeyValueFileStore::Init(const std::filesystem::path& folder, engine::Prefer
     keyValueDict.clear();
     keyStringsForFileDict.clear();
     unreadableFiles.clear();
+    duplicatedKeys.clear();
     loadProblems.clear();
 
     std::vector<std::string> paths;
@@ -108,7 +109,10 @@ void KeyValueFileStore::IndexFile(const std::string& path) {
             Problem(name + ": line " + std::to_string(i + 1) + ": " + why + "; ignored (the line stays in the file as it is)");
             continue;
         }
-        if (keyValueDict.count(kv->key)) continue; // the first occurrence wins
+        if (keyValueDict.count(kv->key)) { // the first occurrence wins; the later line stays as it is
+            duplicatedKeys.insert(kv->key);
+            continue;
+        }
         KeyValueWithDetails details;
         details.key = kv->key;
         details.value = kv->value;
@@ -221,29 +225,76 @@ void KeyValueFileStore::AddKeyValue(const std::optional<KeyValue>& kv) {
     }
 }
 
+std::vector<int> KeyValueFileStore::LinesOfKey(const std::string& path, const std::string& key) {
+    std::vector<int> found;
+    const Lines* lines = FindFile(path);
+    for (std::size_t i = 0; i < lines->size(); ++i) {
+        auto kv = KeyValue::FromJson((*lines)[i]);
+        if (kv && kv->key == key) found.push_back(static_cast<int>(i));
+    }
+    return found;
+}
+
+void KeyValueFileStore::RemoveLines(const std::string& path, const std::vector<int>& ascending) {
+    Lines* lines = FindFile(path);
+    Lines before = *lines;
+    Lines kept;
+    kept.reserve(lines->size() - ascending.size());
+    for (std::size_t i = 0, next = 0; i < lines->size(); ++i) {
+        if (next < ascending.size() && ascending[next] == static_cast<int>(i))
+            ++next;
+        else
+            kept.push_back(std::move((*lines)[i]));
+    }
+    *lines = std::move(kept);
+    // Exactly the indexed entries of this file move up, by the number of removed lines above them.
+    std::vector<std::pair<KeyValueWithDetails*, int>> moved;
+    for (auto& [k, d] : keyValueDict) {
+        if (d.filePath != path) continue;
+        const auto above = std::lower_bound(ascending.begin(), ascending.end(), d.lineNo) - ascending.begin();
+        if (above == 0) continue;
+        moved.emplace_back(&d, d.lineNo);
+        d.lineNo -= static_cast<int>(above);
+    }
+    try {
+        Rewrite(path);
+    } catch (...) {
+        *FindFile(path) = std::move(before);
+        for (auto& [d, lineNo] : moved) d->lineNo = lineNo;
+        throw;
+    }
+}
+
 void KeyValueFileStore::DeleteKey(const std::string& key) {
     auto it = keyValueDict.find(key);
     if (it == keyValueDict.end()) return;
     const KeyValueWithDetails removed = it->second;
-    Lines* lines = FindFile(removed.filePath);
-    if (!lines) throw std::logic_error("key-value store: file of key \"" + key + "\" is not known");
+    if (!FindFile(removed.filePath)) throw std::logic_error("key-value store: file of key \"" + key + "\" is not known");
 
-    std::string oldLine = (*lines)[removed.lineNo];
+    // Later lines of the key, left in place by the first-wins rule, must go too, or a restart
+    // would bring an old value back. Other files lose theirs first and the indexed line goes
+    // last, so a kill in between leaves the key with its value.
+    const bool duplicated = duplicatedKeys.count(key) != 0;
+    if (duplicated) {
+        std::vector<std::string> known;
+        for (const auto& entry : keyStringsForFileDict) known.push_back(entry.first);
+        for (const auto& path : known) {
+            if (path == removed.filePath) continue;
+            const std::vector<int> lines = LinesOfKey(path, key);
+            if (!lines.empty()) RemoveLines(path, lines);
+        }
+    }
+    std::vector<int> lines = duplicated ? LinesOfKey(removed.filePath, key) : std::vector<int>{};
+    if (!std::binary_search(lines.begin(), lines.end(), removed.lineNo))
+        lines.insert(std::lower_bound(lines.begin(), lines.end(), removed.lineNo), removed.lineNo);
     keyValueDict.erase(it);
-    lines->erase(lines->begin() + removed.lineNo);
-    // Exactly the indexed entries of this file below the removed line move up by one.
-    for (auto& [k, d] : keyValueDict)
-        if (d.filePath == removed.filePath && d.lineNo > removed.lineNo) --d.lineNo;
     try {
-        Rewrite(removed.filePath);
+        RemoveLines(removed.filePath, lines);
     } catch (...) {
-        for (auto& [k, d] : keyValueDict)
-            if (d.filePath == removed.filePath && d.lineNo >= removed.lineNo) ++d.lineNo;
-        lines = FindFile(removed.filePath);
-        lines->insert(lines->begin() + removed.lineNo, std::move(oldLine));
         keyValueDict.emplace(key, removed);
         throw;
     }
+    duplicatedKeys.erase(key);
 }
 
 void KeyValueFileStore::SetInt(const std::string& key, int value) {

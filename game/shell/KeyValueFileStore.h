@@ -14,6 +14,7 @@
 //  - an empty or damaged line stays in its file verbatim (line numbers keep pointing at
 //    their real lines) and is not indexed;
 //  - a new data file that already exists on disk is read and indexed before use;
+//  - deleting a key removes every line of it, also the later duplicates that reads ignore;
 //  - a failed write restores the in-memory state and rethrows engine::PersistError.
 // Problems found while loading are logged and listed in LoadProblems(), each as
 // "file: place: message".
@@ -71,6 +72,10 @@ private:
     Lines* FindFile(const std::string& path);
     void AddFile(const std::string& path, Lines lines);
     void IndexFile(const std::string& path);
+    // Line indices of `path` that hold `key`, ascending.
+    std::vector<int> LinesOfKey(const std::string& path, const std::string& key);
+    // Removes the lines (ascending indices) and rewrites the file; on failure nothing changed.
+    void RemoveLines(const std::string& path, const std::vector<int>& ascending);
     void Rewrite(const std::string& path);
     void StoreFileList();
     void Problem(std::string text);
@@ -80,6 +85,7 @@ private:
     // File path → its lines in file order; files in the order they were added.
     std::vector<std::pair<std::string, Lines>> keyStringsForFileDict;
     std::set<std::string> unreadableFiles; // listed, present, but could not be read: never written
+    std::set<std::string> duplicatedKeys;  // keys with later lines that the first-wins rule left in place
     std::filesystem::path folderPath;
     int maxLinePerFile;
     std::string filePathKey = kFilePathKey;

@@ -147,13 +147,33 @@ TEST_F(StoreFixture, DeleteShiftsExactlyTheIndexedLinesBelow) {
     store->SetString("c", "C");
     EXPECT_EQ(Lines(0), (std::vector<std::string>{R"({"key":"x","value":"X"})", R"({"key":"b","value":"3"})",
                                                    R"({"key":"x","value":"dup"})", R"({"key":"c","value":"C"})"}));
-    store->DeleteKey("x"); // its later duplicate is now the first occurrence, after a restart
+}
+
+TEST_F(StoreFixture, DeleteRemovesEveryLineOfTheKeySoNoOldValueComesBack) {
+    // "x" is indexed in file 0 and repeated later in file 0 and in file 1.
+    WriteText(File(0), "{\"key\":\"x\",\"value\":\"first\"}\n{\"key\":\"b\",\"value\":\"3\"}\n"
+                       "{\"key\":\"x\",\"value\":\"dup\"}\n{\"key\":\"c\",\"value\":\"4\"}\n");
+    WriteText(File(1), "{\"key\":\"d\",\"value\":\"5\"}\n{\"key\":\"x\",\"value\":\"dup in 1\"}\n"
+                       "{\"key\":\"e\",\"value\":\"6\"}\n");
+    List({File(0), File(1)});
+    Reopen();
+    store->DeleteKey("x");
     store->DeleteKey("absent");
     EXPECT_FALSE(store->HasKey("x"));
+    EXPECT_EQ(Lines(0), (std::vector<std::string>{R"({"key":"b","value":"3"})", R"({"key":"c","value":"4"})"}));
+    EXPECT_EQ(Lines(1), (std::vector<std::string>{R"({"key":"d","value":"5"})", R"({"key":"e","value":"6"})"}));
+    // The keys below the removed lines still write their own lines.
+    store->SetString("c", "C");
+    store->SetString("e", "E");
+    EXPECT_EQ(Lines(0)[1], R"({"key":"c","value":"C"})");
+    EXPECT_EQ(Lines(1)[1], R"({"key":"e","value":"E"})");
     Reopen();
-    EXPECT_EQ(store->GetString("x", ""), "dup");
-    EXPECT_EQ(store->GetString("b", ""), "3");
-    EXPECT_EQ(store->GetString("c", ""), "C");
+    EXPECT_FALSE(store->HasKey("x"));
+    EXPECT_EQ(store->Snapshot(), (std::map<std::string, std::string>{{"b", "3"}, {"c", "C"}, {"d", "5"}, {"e", "E"}}));
+    // A key written again after its delete is a new key with one line.
+    store->SetString("x", "again");
+    Reopen();
+    EXPECT_EQ(store->GetString("x", ""), "again");
 }
 
 TEST_F(StoreFixture, DamagedFilesLoadEveryGoodKeyAndNameWhatWasDropped) {
@@ -236,4 +256,33 @@ TEST_F(StoreFixture, FailedWriteKeepsFileAndMemoryAsTheyWere) {
     std::filesystem::remove(engine::TemporaryPathFor(File(0)));
     store->SetString("b", "B"); // line numbers are still right after the failed delete
     EXPECT_EQ(Lines(0), (std::vector<std::string>{R"({"key":"a","value":"1"})", R"({"key":"b","value":"B"})"}));
+}
+
+TEST_F(StoreFixture, AFailedDeleteOfARepeatedKeyKeepsItsValueAndEveryLineNumber) {
+    WriteText(File(0), "{\"key\":\"x\",\"value\":\"1\"}\n{\"key\":\"a\",\"value\":\"2\"}\n");
+    WriteText(File(1), "{\"key\":\"x\",\"value\":\"old\"}\n{\"key\":\"b\",\"value\":\"3\"}\n");
+    List({File(0), File(1)});
+    Reopen();
+    using L = std::vector<std::string>;
+    const std::string x1 = R"({"key":"x","value":"1"})", xOld = R"({"key":"x","value":"old"})";
+    // File 1's rewrite fails: nothing changes anywhere.
+    std::filesystem::create_directory(engine::TemporaryPathFor(File(1)));
+    EXPECT_THROW(store->DeleteKey("x"), engine::PersistError);
+    std::filesystem::remove(engine::TemporaryPathFor(File(1)));
+    EXPECT_EQ(store->GetString("x", ""), "1");
+    store->SetString("b", "B");
+    EXPECT_EQ(Lines(1), (L{xOld, R"({"key":"b","value":"B"})"}));
+    // File 0's rewrite fails after file 1 lost its repeat: the key keeps its value, and memory
+    // matches both files.
+    std::filesystem::create_directory(engine::TemporaryPathFor(File(0)));
+    EXPECT_THROW(store->DeleteKey("x"), engine::PersistError);
+    std::filesystem::remove(engine::TemporaryPathFor(File(0)));
+    EXPECT_EQ(store->GetString("x", ""), "1");
+    store->SetString("a", "A");
+    store->SetString("b", "b");
+    EXPECT_EQ(Lines(0), (L{x1, R"({"key":"a","value":"A"})"}));
+    EXPECT_EQ(Lines(1), (L{R"({"key":"b","value":"b"})"}));
+    store->DeleteKey("x");
+    Reopen();
+    EXPECT_EQ(store->Snapshot(), (std::map<std::string, std::string>{{"a", "A"}, {"b", "b"}}));
 }
