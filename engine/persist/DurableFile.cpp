@@ -93,7 +93,7 @@ void WriteFileDurably(const std::filesystem::path& path, std::string_view bytes)
     if (FsyncRetry(dir.fd) != 0 && errno != EINVAL) throw PersistError(Describe("sync folder", folder, errno));
 }
 
-FileRead ReadWholeFile(const std::filesystem::path& path) {
+FileRead ReadWholeFile(const std::filesystem::path& path, std::uintmax_t maxBytes) {
     FileRead result;
     Fd file;
     file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -106,11 +106,22 @@ FileRead ReadWholeFile(const std::filesystem::path& path) {
         }
         return result;
     }
-    struct stat st {};
-    if (::fstat(file.fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    // `size` 0: not known before reading.
+    auto tooLarge = [&](std::uintmax_t size) {
         result.status = ReadStatus::Failed;
-        result.error = "cannot read " + path.string() + ": it is a folder";
+        result.error = "cannot read " + path.string() + ": " + (size ? std::to_string(size) + " bytes, " : "") +
+                       "more than the limit of " + std::to_string(maxBytes) + " bytes";
+        result.bytes.clear();
         return result;
+    };
+    struct stat st {};
+    if (::fstat(file.fd, &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            result.status = ReadStatus::Failed;
+            result.error = "cannot read " + path.string() + ": it is a folder";
+            return result;
+        }
+        if (st.st_size > 0 && static_cast<std::uintmax_t>(st.st_size) > maxBytes) return tooLarge(st.st_size);
     }
     char buffer[64 * 1024];
     for (;;) {
@@ -123,6 +134,8 @@ FileRead ReadWholeFile(const std::filesystem::path& path) {
             return result;
         }
         if (n == 0) break;
+        // A file that grows while it is read (or has no size, like a pipe) is held to the limit too.
+        if (result.bytes.size() + static_cast<std::size_t>(n) > maxBytes) return tooLarge(0);
         result.bytes.append(buffer, static_cast<std::size_t>(n));
     }
     result.status = ReadStatus::Ok;

@@ -8,6 +8,7 @@
 // failed on which file and why.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -36,7 +37,8 @@ struct FileRead {
     std::string error; // why, when status is Failed
 };
 
-// Reads the whole file; a missing file is not an error of its own kind but a status.
-FileRead ReadWholeFile(const std::filesystem::path& path);
+// Reads the whole file; a missing file is not an error of its own kind but a status. A file
+// of more than `maxBytes` is not read: Failed, with an error that gives its size and the limit.
+FileRead ReadWholeFile(const std::filesystem::path& path, std::uintmax_t maxBytes = UINTMAX_MAX);
 
 } // namespace engine

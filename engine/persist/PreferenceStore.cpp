@@ -35,24 +35,27 @@ void PreferenceStore::Load() {
         loadProblems_.push_back(std::move(line));
     };
 
-    FileRead read = ReadWholeFile(file_);
+    // A file that cannot be used is moved aside, so the next flush cannot overwrite what it held.
+    auto setAside = [&](const std::string& why) {
+        auto aside = file_;
+        aside += ".damaged";
+        std::error_code ec;
+        std::filesystem::rename(file_, aside, ec);
+        problem("", why + "; starting with no preferences, " +
+                        (ec ? "and the old file could not be kept aside: " + ec.message()
+                            : "the old file is kept as " + aside.filename().string()));
+    };
+
+    FileRead read = ReadWholeFile(file_, kMaxFileBytes);
     if (read.status == ReadStatus::Missing) return;
     if (read.status == ReadStatus::Failed) {
-        problem("", read.error + "; starting with no preferences");
+        setAside(read.error);
         return;
     }
     nlohmann::json root = nlohmann::json::parse(read.bytes, nullptr, false);
+    read.bytes = {};
     if (root.is_discarded() || !root.is_object()) {
-        auto aside = file_;
-        aside += ".damaged";
-        std::string note = "not a JSON object; starting with no preferences";
-        try {
-            WriteFileDurably(aside, read.bytes);
-            note += ", the old file is kept as " + aside.filename().string();
-        } catch (const PersistError& e) {
-            note += std::string(", and it could not be kept aside: ") + e.what();
-        }
-        problem("", note);
+        setAside("not a JSON object");
         return;
     }
     constexpr const char* shape = R"(expected one of {"int": n}, {"float": x}, {"string": "text"})";
@@ -83,6 +86,13 @@ void PreferenceStore::Load() {
 }
 
 bool PreferenceStore::HasKey(const std::string& key) const { return values_.count(key) != 0; }
+
+const char* PreferenceStore::TypeOf(const std::string& key) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return nullptr;
+    constexpr const char* names[] = {"int", "float", "string"};
+    return names[it->second.index()];
+}
 
 int PreferenceStore::GetInt(const std::string& key, int defValue) const {
     auto it = values_.find(key);

@@ -15,11 +15,13 @@
 //   }
 // Floats are written as in NumberText.h, never in the phone's local number format.
 //
-// A damaged file never stops the game: unreadable JSON is copied aside to "<file>.damaged"
+// A damaged file never stops the game. A file that cannot be read, is larger than
+// kMaxFileBytes (not read at all) or is not a JSON object is moved aside to "<file>.damaged"
 // and the store starts empty; an entry of the wrong shape is dropped and the rest kept.
 // Every such problem is logged and listed in LoadProblems() as "file: key: message".
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -31,6 +33,8 @@ namespace engine {
 class PreferenceStore {
 public:
     static constexpr const char* kFileName = "preferences.json";
+    // The largest preference file read: 32 MiB, room for hundreds of saved builds.
+    static constexpr std::uintmax_t kMaxFileBytes = 32u << 20;
 
     explicit PreferenceStore(std::filesystem::path file);
     ~PreferenceStore();
@@ -38,6 +42,8 @@ public:
     PreferenceStore& operator=(const PreferenceStore&) = delete;
 
     bool HasKey(const std::string& key) const;
+    // "int", "float" or "string" for a stored key, nullptr for an absent one.
+    const char* TypeOf(const std::string& key) const;
     // A key that holds another type reads as the default.
     int GetInt(const std::string& key, int defValue = 0) const;
     float GetFloat(const std::string& key, float defValue = 0.0f) const;

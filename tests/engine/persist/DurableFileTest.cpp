@@ -63,3 +63,13 @@ TEST(DurableFile, ReadTellsMissingFromFailedFromOk) {
     EXPECT_EQ(ok.status, ReadStatus::Ok);
     EXPECT_EQ(ok.bytes, big);
 }
+
+TEST(DurableFile, ReadStopsAtTheLimitAndSaysSo) {
+    TempFolder dir;
+    WriteText(dir / "f", std::string(1000, 'x'));
+    EXPECT_EQ(ReadWholeFile(dir / "f", 1000).status, ReadStatus::Ok);
+    FileRead over = ReadWholeFile(dir / "f", 999);
+    EXPECT_EQ(over.status, ReadStatus::Failed);
+    EXPECT_TRUE(over.bytes.empty());
+    EXPECT_NE(over.error.find("f: 1000 bytes, more than the limit of 999 bytes"), std::string::npos) << over.error;
+}

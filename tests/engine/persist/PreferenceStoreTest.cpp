@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 using namespace engine;
 using testing_support::ReadText;
@@ -120,6 +121,27 @@ TEST(PreferenceStore, UnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
         prefs.Flush();
         EXPECT_EQ(PreferenceStore(file).GetInt("Coins"), 1);
     }
+}
+
+TEST(PreferenceStore, AnOversizedFileIsNotReadButMovedAside) {
+    TempFolder dir;
+    const auto file = dir / PreferenceStore::kFileName;
+    constexpr std::uintmax_t kHuge = 100u << 20; // sparse: costs no disk
+    WriteText(file, "{\"Coins\": {\"int\": 5}}");
+    std::filesystem::resize_file(file, kHuge);
+    PreferenceStore prefs(file);
+    EXPECT_FALSE(prefs.HasKey("Coins"));
+    ASSERT_EQ(prefs.LoadProblems().size(), 1u);
+    EXPECT_NE(prefs.LoadProblems()[0].find("104857600 bytes, more than the limit of 33554432 bytes"), std::string::npos)
+        << prefs.LoadProblems()[0];
+    EXPECT_NE(prefs.LoadProblems()[0].find("kept as preferences.json.damaged"), std::string::npos);
+    prefs.SetInt("Coins", 1);
+    prefs.Flush();
+    EXPECT_EQ(std::filesystem::file_size(dir / "preferences.json.damaged"), kHuge);
+    std::string head(21, '\0');
+    std::ifstream(dir / "preferences.json.damaged", std::ios::binary).read(head.data(), 21);
+    EXPECT_EQ(head, "{\"Coins\": {\"int\": 5}}");
+    EXPECT_EQ(PreferenceStore(file).GetInt("Coins"), 1);
 }
 
 TEST(PreferenceStore, FloatsAreStoredWithADotUnderACommaLocale) {
