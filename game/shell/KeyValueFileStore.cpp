@@ -51,6 +51,57 @@ void KeyValueFileStore::AddFile(const std::string& path, Lines lines) {
     keyStringsForFileDict.emplace_back(path, std::move(lines));
 }
 
+std::string KeyValueFileStore::ListPlace() const {
+    return prefs->FilePath().filename().string() + ": " + filePathKey + ": ";
+}
+
+std::vector<std::string> KeyValueFileStore::ReadFileList() {
+    const std::string where = ListPlace();
+    const char* type = prefs->TypeOf(filePathKey);
+    if (!type) return {};
+    if (std::string_view(type) != "string") {
+        Problem(where + "holds " + (type[0] == 'i' ? "an " : "a ") + type + ", not the list of data files; dropped");
+        return {};
+    }
+    const std::string stored = prefs->GetString(filePathKey, "");
+    if (stored.empty()) {
+        Problem(where + "empty; dropped");
+        return {};
+    }
+    std::vector<std::string> recordProblems;
+    auto record = FilePaths::FromJson(stored, &recordProblems);
+    for (auto& p : recordProblems) Problem(where + p + (record ? "; skipped" : "; the list is dropped"));
+    if (!record) return {};
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < record->filePtahs.size(); ++i) {
+        const std::string& listed = record->filePtahs[i];
+        const std::string name = FileNameOf(listed);
+        if (!DataFileNumber(name)) {
+            Problem(where + "filePtahs[" + std::to_string(i) + "]: \"" + listed +
+                    "\" is not a data file of this store; ignored");
+            continue;
+        }
+        paths.push_back((folderPath / name).string());
+    }
+    return paths;
+}
+
+std::vector<std::string> KeyValueFileStore::DataFilesInFolder() {
+    std::vector<std::pair<int, std::string>> found;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folderPath, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const auto n = DataFileNumber(name);
+        std::error_code typeError;
+        if (n && it->is_regular_file(typeError)) found.emplace_back(*n, it->path().string());
+    }
+    if (ec) Problem(folderPath.filename().string() + ": cannot look for data files: " + ec.message());
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> paths;
+    for (auto& [n, path] : found) paths.push_back(std::move(path));
+    return paths;
+}
+
 void KeyValueFileStore::Init(const std::filesystem::path& folder, engine::PreferenceStore& preferences) {
     folderPath = folder;
     prefs = &preferences;
@@ -60,32 +111,29 @@ void KeyValueFileStore::Init(const std::filesystem::path& folder, engine::Prefer
     duplicatedKeys.clear();
     loadProblems.clear();
 
-    std::vector<std::string> paths;
-    const std::string stored = prefs->GetString(filePathKey, "");
-    if (!stored.empty()) {
-        std::vector<std::string> recordProblems;
-        auto record = FilePaths::FromJson(stored, &recordProblems);
-        for (auto& p : recordProblems) Problem(filePathKey + ": " + p);
-        if (record) {
-            for (std::size_t i = 0; i < record->filePtahs.size(); ++i) {
-                const std::string& listed = record->filePtahs[i];
-                const std::string name = FileNameOf(listed);
-                if (!IsDataFileName(name)) {
-                    Problem(filePathKey + ": filePtahs[" + std::to_string(i) + "]: \"" + listed +
-                            "\" is not a data file of this store; ignored");
-                    continue;
-                }
-                paths.push_back((folderPath / name).string());
-            }
-        }
+    // The stored list, then every data file of the folder that it lacks: a list that was lost,
+    // damaged or restored only in part orphans no file.
+    std::vector<std::string> paths = ReadFileList();
+    const std::string where = ListPlace();
+    const bool recordStored = prefs->HasKey(filePathKey);
+    std::string added;
+    for (auto& path : DataFilesInFolder()) {
+        if (std::find(paths.begin(), paths.end(), path) != paths.end()) continue;
+        added += (added.empty() ? "" : ", ") + FileNameOf(path);
+        paths.push_back(std::move(path));
+    }
+    if (!added.empty()) {
+        if (!recordStored) Problem(where + "missing");
+        Problem(where + "in the folder but not listed; added: " + added);
     }
     std::sort(paths.begin(), paths.end());
 
     for (const auto& path : paths) {
         if (FindFile(path)) continue;
         const std::string name = FileNameOf(path);
-        engine::FileRead read = engine::ReadWholeFile(path);
+        engine::FileRead read = engine::ReadWholeFile(path, kMaxFileBytes);
         if (read.status == engine::ReadStatus::Ok) {
+            if (read.bytes.empty()) Problem(name + ": empty, no keys in it");
             AddFile(path, SplitLines(read.bytes));
         } else if (read.status == engine::ReadStatus::Missing) {
             Problem(name + ": listed in " + filePathKey + " but missing; its keys are lost");
@@ -97,6 +145,16 @@ void KeyValueFileStore::Init(const std::filesystem::path& folder, engine::Prefer
         }
     }
     for (const auto& entry : keyStringsForFileDict) IndexFile(entry.first);
+
+    // Store the list back when it was rebuilt or cleaned, so the next start finds it whole.
+    const bool changed = FileListRecord().ToJson() != prefs->GetString(filePathKey, "");
+    if (changed && (recordStored || !keyStringsForFileDict.empty())) {
+        try {
+            StoreFileList();
+        } catch (const engine::PersistError& e) {
+            Problem(where + "the list could not be stored (" + e.what() + "); it is rebuilt at the next start");
+        }
+    }
 }
 
 void KeyValueFileStore::IndexFile(const std::string& path) {
@@ -136,10 +194,14 @@ void KeyValueFileStore::Rewrite(const std::string& path) {
     engine::WriteFileDurably(path, bytes);
 }
 
-void KeyValueFileStore::StoreFileList() {
+FilePaths KeyValueFileStore::FileListRecord() const {
     FilePaths record;
     for (const auto& entry : keyStringsForFileDict) record.filePtahs.push_back(entry.first);
-    prefs->SetString(filePathKey, record.ToJson());
+    return record;
+}
+
+void KeyValueFileStore::StoreFileList() {
+    prefs->SetString(filePathKey, FileListRecord().ToJson());
     // The list must be on disk before a key is written to a new file, or a kill right
     // after would leave that file unlisted.
     prefs->Flush();
@@ -150,7 +212,7 @@ std::string KeyValueFileStore::NewFileFor() {
     for (int n = static_cast<int>(keyStringsForFileDict.size());; ++n) {
         std::string path = (folderPath / DataFileName(n)).string();
         if (FindFile(path)) continue;
-        engine::FileRead read = engine::ReadWholeFile(path);
+        engine::FileRead read = engine::ReadWholeFile(path, kMaxFileBytes);
         if (read.status == engine::ReadStatus::Failed) {
             engine::Log::Warning("key-value store: " + read.error + "; using the next number");
             continue;

@@ -9,8 +9,12 @@
 // Robustness over the plain scheme:
 //  - listed paths are trusted only as file names of the data_N form, resolved inside this
 //    store's folder; anything else in "file_path" is ignored and reported;
-//  - a listed file that is missing or unreadable keeps its place (and number) with no
-//    lines; an unreadable one is never written, so its content is not lost;
+//  - every data file of the folder that the list lacks (the list was lost, damaged or
+//    restored only in part) is added to it and indexed by the same first-wins rule, and the
+//    list is stored back; the files themselves are only read;
+//  - a listed file that is missing, unreadable or larger than kMaxFileBytes keeps its place
+//    (and number) with no lines; an unreadable one is never written, so its content is not lost;
+//  - an empty data file is reported (a cut file, or one whose keys were all deleted);
 //  - an empty or damaged line stays in its file verbatim (line numbers keep pointing at
 //    their real lines) and is not indexed;
 //  - a new data file that already exists on disk is read and indexed before use;
@@ -39,6 +43,9 @@ class KeyValueFileStore {
 public:
     static constexpr int kMaxLinePerFile = 10000;
     static constexpr const char* kFilePathKey = "file_path";
+    // The largest data file read: 32 MiB, over 3 KB a line at the line cap. A larger one is
+    // left as it is, unread and never written.
+    static constexpr std::uintmax_t kMaxFileBytes = 32u << 20;
 
     // `maxLines` is the per-file cap; only tests choose another.
     explicit KeyValueFileStore(int maxLines = kMaxLinePerFile) : maxLinePerFile(maxLines) {}
@@ -69,6 +76,13 @@ public:
 
 private:
     using Lines = std::vector<std::string>;
+    // "preferences.json: file_path: ", the place named in messages about the list.
+    std::string ListPlace() const;
+    // The good paths of the stored list, resolved in this folder; what is dropped is reported.
+    std::vector<std::string> ReadFileList();
+    // Every data file of the folder, in number order.
+    std::vector<std::string> DataFilesInFolder();
+    FilePaths FileListRecord() const;
     Lines* FindFile(const std::string& path);
     void AddFile(const std::string& path, Lines lines);
     void IndexFile(const std::string& path);

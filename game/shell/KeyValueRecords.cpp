@@ -64,15 +64,19 @@ std::optional<FilePaths> FilePaths::FromJson(std::string_view text, std::vector<
     return paths;
 }
 
-bool IsDataFileName(std::string_view name) {
+std::optional<int> DataFileNumber(std::string_view name) {
     constexpr std::string_view prefix = "data_", suffix = "_file.json";
-    if (name.size() <= prefix.size() + suffix.size()) return false;
-    if (name.substr(0, prefix.size()) != prefix || name.substr(name.size() - suffix.size()) != suffix) return false;
+    if (name.size() <= prefix.size() + suffix.size()) return std::nullopt;
+    if (name.substr(0, prefix.size()) != prefix || name.substr(name.size() - suffix.size()) != suffix)
+        return std::nullopt;
     std::string_view digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-    if (digits.size() > 9 || (digits.size() > 1 && digits[0] == '0')) return false;
-    for (char c : digits)
-        if (c < '0' || c > '9') return false;
-    return true;
+    if (digits.size() > 9 || (digits.size() > 1 && digits[0] == '0')) return std::nullopt;
+    int n = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    return n;
 }
 
 std::string DataFileName(int n) { return "data_" + std::to_string(n) + "_file.json"; }

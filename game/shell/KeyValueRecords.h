@@ -36,7 +36,7 @@ struct FilePaths {
     static std::optional<FilePaths> FromJson(std::string_view text, std::vector<std::string>* problems = nullptr);
 };
 
-// True for a data file name the store itself makes: "data_" + N + "_file.json".
-bool IsDataFileName(std::string_view name);
+// N of a data file name the store itself makes, "data_" + N + "_file.json"; nothing for any other name.
+std::optional<int> DataFileNumber(std::string_view name);
 // The data file name for number N.
 std::string DataFileName(int n);

@@ -77,7 +77,10 @@ TEST(KeyValueFileStoreKill, EveryKeyHoldsItsOldOrNewValueAfterAKill) {
 
         Loaded disk = Load(dir.Path());
         for (const auto& p : disk.problems)
-            if (p.find("listed in file_path but missing") == std::string::npos) { // a kill before a new file's first write
+            // A kill before a new file's first write leaves it listed but missing; a file whose
+            // keys were all deleted is empty.
+            if (p.find("listed in file_path but missing") == std::string::npos &&
+                p.find("empty, no keys in it") == std::string::npos) {
                 ++unexpectedProblems;
                 ADD_FAILURE() << "round " << round << ": " << p;
             }

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+
+#include <nlohmann/json.hpp>
 
 using testing_support::ReadText;
 using testing_support::TempFolder;
@@ -217,6 +220,30 @@ TEST_F(StoreFixture, DamagedFilesLoadEveryGoodKeyAndNameWhatWasDropped) {
     EXPECT_EQ(Lines(0).back(), R"({"key":"fresh","value":"f"})");
 }
 
+TEST_F(StoreFixture, AnEmptyOrOversizedDataFileIsNamedAndAnOversizedOneNeverRead) {
+    WriteText(File(0), "{\"key\":\"a\",\"value\":\"1\"}\n");
+    WriteText(File(1), "");
+    WriteText(File(2), "");
+    constexpr std::uintmax_t kOversized = (32u << 20) + 1; // one byte over the 32 MiB a data file may hold
+    std::filesystem::resize_file(File(2), kOversized);
+    List({File(0), File(1), File(2)});
+    maxLines = 1;
+    Reopen();
+    const std::string problems = Problems();
+    EXPECT_NE(problems.find("data_1_file.json: empty, no keys in it"), std::string::npos) << problems;
+    EXPECT_NE(problems.find("data_2_file.json: cannot read"), std::string::npos) << problems;
+    EXPECT_NE(problems.find(std::to_string(kOversized) + " bytes, more than the limit of 33554432 bytes"),
+              std::string::npos)
+        << problems;
+    EXPECT_EQ(store->LoadProblems().size(), 2u) << problems;
+    // New keys fill the empty file, pass the oversized one by and start file 3.
+    store->SetString("b", "2");
+    store->SetString("c", "3");
+    EXPECT_EQ(Lines(1), (std::vector<std::string>{R"({"key":"b","value":"2"})"}));
+    EXPECT_EQ(Lines(3), (std::vector<std::string>{R"({"key":"c","value":"3"})"}));
+    EXPECT_EQ(std::filesystem::file_size(File(2)), kOversized);
+}
+
 TEST_F(StoreFixture, WrongTypedFileListCountsAsNoList) {
     for (const char* record : {"not json", "[1]", "{\"filePtahs\": 3}"}) {
         prefs->SetString("file_path", record);
@@ -285,4 +312,107 @@ TEST_F(StoreFixture, AFailedDeleteOfARepeatedKeyKeepsItsValueAndEveryLineNumber)
     store->DeleteKey("x");
     Reopen();
     EXPECT_EQ(store->Snapshot(), (std::map<std::string, std::string>{{"a", "A"}, {"b", "b"}}));
+}
+
+// data_0 and data_1 on disk, and the preference file that should list them damaged or lost.
+// Every key must read at once, the list must be rebuilt and stored, nothing on disk may change
+// but the preference file, and what was dropped must be named.
+TEST(KeyValueFileListRecovery, ADamagedOrLostFileListIsRebuiltFromTheDataFilesPresent) {
+    const std::string data0 = "{\"key\":\"music\",\"value\":\"0\"}\n{\"key\":\"smoke\",\"value\":\"0\"}\n";
+    const std::string data1 = "{\"key\":\"locked_AK\",\"value\":\"1\"}\n";
+    auto prefsWith = [](const std::string& entry) { return "{\n \"Coins\": {\"int\": 50},\n " + entry + "\n}\n"; };
+    auto record = [](const std::string& json) { return "\"file_path\": {\"string\": " + nlohmann::json(json).dump() + "}"; };
+    constexpr std::uintmax_t kHuge = 100u << 20;
+    const struct {
+        const char* name;
+        std::function<std::string(const std::string& path0)> preferences; // empty: no preference file
+        const char* named;                                                 // in the messages
+        bool coinsKept;
+        std::uintmax_t size = 0; // a sparse preference file of this size instead
+    } cases[] = {
+        {"no preference file", nullptr, "file_path: missing", false},
+        {"no record", [&](const std::string&) { return prefsWith("\"sense\": {\"float\": 1}"); }, "file_path: missing",
+         true},
+        {"garbage", [](const std::string&) { return std::string("\x01\x02 garbage"); }, "not a JSON object", false},
+        {"truncated",
+         [&](const std::string& p0) { return prefsWith(record("{\"filePtahs\":[\"" + p0 + "\"]}")).substr(0, 60); },
+         "not a JSON object", false},
+        {"an int", [&](const std::string&) { return prefsWith("\"file_path\": {\"int\": 3}"); },
+         "file_path: holds an int", true},
+        {"wrong shape", [&](const std::string&) { return prefsWith("\"file_path\": {\"string\": 5}"); },
+         "preferences.json: file_path: expected one of", true},
+        {"record garbage", [&](const std::string&) { return prefsWith(record("not json")); },
+         "file_path: not a JSON object", true},
+        {"record wrong type", [&](const std::string&) { return prefsWith(record("{\"filePtahs\": 3}")); },
+         "file_path: filePtahs: expected an array", true},
+        {"record empty", [&](const std::string&) { return prefsWith(record("")); }, "file_path: empty", true},
+        {"record partial",
+         [&](const std::string& p0) { return prefsWith(record("{\"filePtahs\":[\"" + p0 + "\"]}")); },
+         "in the folder but not listed; added: data_1_file.json", true},
+        {"record with a number",
+         [&](const std::string& p0) { return prefsWith(record("{\"filePtahs\":[\"" + p0 + "\", 1]}")); },
+         "file_path: filePtahs[1]: expected a string", true},
+        {"100 MB", nullptr, "more than the limit", false, kHuge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        const auto prefsFile = dir / engine::PreferenceStore::kFileName;
+        const std::string path0 = (dir / "data_0_file.json").string(), path1 = (dir / "data_1_file.json").string();
+        WriteText(path0, data0);
+        WriteText(path1, data1);
+        std::string original;
+        if (c.size) {
+            WriteText(prefsFile, "");
+            std::filesystem::resize_file(prefsFile, c.size);
+        } else if (c.preferences) {
+            original = c.preferences(path0);
+            WriteText(prefsFile, original);
+        }
+
+        std::string messages;
+        {
+            engine::PreferenceStore prefs(prefsFile);
+            KeyValueFileStore store;
+            store.Init(dir.Path(), prefs);
+            for (const auto* list : {&prefs.LoadProblems(), &store.LoadProblems()})
+                for (const auto& p : *list) messages += p + "\n";
+            EXPECT_NE(messages.find(c.named), std::string::npos) << messages;
+            EXPECT_EQ(store.Snapshot(), (std::map<std::string, std::string>{
+                                            {"locked_AK", "1"}, {"music", "0"}, {"smoke", "0"}}));
+            EXPECT_EQ(prefs.GetInt("Coins"), c.coinsKept ? 50 : 0);
+            // Stored at once: a kill now must not lose the list again.
+            EXPECT_EQ(engine::PreferenceStore(prefsFile).GetString("file_path"),
+                      (FilePaths{{path0, path1}}.ToJson()));
+            EXPECT_EQ(ReadText(path0), data0);
+            EXPECT_EQ(ReadText(path1), data1);
+            // A new key goes to a file with room, after the lines already there.
+            store.SetInt("vibration", 1);
+            EXPECT_EQ(ReadText(path0), data0 + "{\"key\":\"vibration\",\"value\":\"1\"}\n");
+        }
+        // A preference file that could not be read is kept aside, not overwritten.
+        if (c.size) {
+            EXPECT_EQ(std::filesystem::file_size(dir / "preferences.json.damaged"), c.size);
+        } else if (!c.coinsKept && !original.empty()) {
+            EXPECT_EQ(ReadText(dir / "preferences.json.damaged"), original);
+        }
+
+        engine::PreferenceStore prefs(prefsFile);
+        KeyValueFileStore store;
+        store.Init(dir.Path(), prefs);
+        EXPECT_TRUE(prefs.LoadProblems().empty() && store.LoadProblems().empty())
+            << "after the restart: " << (prefs.LoadProblems().empty() ? "" : prefs.LoadProblems()[0])
+            << (store.LoadProblems().empty() ? "" : store.LoadProblems()[0]);
+        EXPECT_EQ(store.Snapshot().size(), 4u);
+    }
+}
+
+TEST(KeyValueFileListRecovery, AFreshFolderStoresNoListAndNamesNothing) {
+    TempFolder dir;
+    engine::PreferenceStore prefs(dir / engine::PreferenceStore::kFileName);
+    KeyValueFileStore store;
+    store.Init(dir.Path(), prefs);
+    EXPECT_TRUE(store.LoadProblems().empty());
+    EXPECT_FALSE(prefs.HasKey("file_path"));
+    EXPECT_FALSE(prefs.Dirty());
 }

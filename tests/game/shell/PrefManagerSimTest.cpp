@@ -36,6 +36,19 @@ TEST_F(PrefManagerSimTest, ValuesGoToTheirStoresUnderTheirKeysAndSurviveARestart
     EXPECT_EQ(DataManager::GetString("locked_AK/Muzzle/Brake"), "0");
 }
 
+TEST_F(PrefManagerSimTest, AnUnlockInTheSecondDataFileHoldsAfterThePreferencesAreLost) {
+    PrefManagerSim::SetSelectedGun("2");
+    DataManager::SetInt("music", 0);
+    testing_support::WriteText(dir / "data_1_file.json", "{\"key\":\"locked_AK\",\"value\":\"1\"}\n");
+    world.reset();
+    engine::PreferenceStore::CloseCurrent();
+    std::filesystem::remove(dir / engine::PreferenceStore::kFileName);
+    Start();
+    EXPECT_FALSE(PrefManagerSim::IsLocked("AK"));
+    EXPECT_EQ(DataManager::GetInt("music", 1), 0);
+    EXPECT_EQ(PrefManagerSim::GetSelectedGun(), "0"); // that one lived in the lost file
+}
+
 TEST_F(PrefManagerSimTest, SavedBuildsAreStampedWithGunAndPosition) {
     // Whatever runtime fields were passed, only name and locked are stored.
     PrefManagerSim::SaveGunBuilds("4", {{"Default", false, "9", 7}, {"Desert", true, "9", 7}});
