@@ -649,11 +649,11 @@ bool World::LoadScene(const std::string& name) {
         Log::Error("scene \"" + name + "\" is not in the scene list");
         return false;
     }
-    if (inFrame_ || constructionDepth_ > 0)
+    if (inFrame_ || constructionDepth_ > 0) {
         requestedScene_ = name;
-    else
-        SwitchScene(name);
-    return true;
+        return true;
+    }
+    return SwitchScene(name);
 }
 
 std::shared_ptr<SceneLoadOperation> World::LoadSceneAsync(const std::string& name) {
@@ -689,7 +689,7 @@ void World::UpdateAsyncLoads() {
     std::erase_if(asyncLoads_, [](const auto& op) { return op->done_; });
 }
 
-void World::SwitchScene(const std::string& name) {
+bool World::SwitchScene(const std::string& name) {
     std::vector<SceneObject*> doomed;
     for (SceneObject* root : rootViews_)
         if (!root->keepAcrossLoads_) doomed.push_back(root);
@@ -698,10 +698,10 @@ void World::SwitchScene(const std::string& name) {
                                         [](const PendingStart& p) { return !p.component; }),
                          pendingStarts_.end());
     activeScene_ = SceneInfo{name, BuildIndexOf(name)};
+    bool ok = false;
     if (sceneBuilder_) {
         std::string error;
         BeginConstruction();
-        bool ok = false;
         try {
             ok = sceneBuilder_(*this, name, error);
         } catch (const std::exception& ex) {
@@ -714,6 +714,7 @@ void World::SwitchScene(const std::string& name) {
     }
     const SceneInfo info = activeScene_;
     SceneLoaded.Raise(info, LoadSceneMode::Single);
+    return ok;
 }
 
 } // namespace engine

@@ -143,7 +143,8 @@ public:
     int BuildIndexOf(std::string_view scene) const;
     const SceneInfo& ActiveScene() const { return activeScene_; }
     // Switches scene: at once outside a frame, at the end of the frame inside one.
-    // Returns false (and logs) when the scene is not in the scene list.
+    // Returns false (and logs) when the scene is not in the scene list, or when it switches at
+    // once and the scene fails to build.
     bool LoadScene(const std::string& name);
     std::shared_ptr<SceneLoadOperation> LoadSceneAsync(const std::string& name);
     // Raised after a scene switch, once the new scene's created and enabled calls have run.
@@ -203,7 +204,7 @@ private:
     void DestroyObjectNow(SceneObject& o);
     void CollectSubtree(SceneObject& top, std::vector<SceneObject*>& out);
     std::vector<Handle<Component>> ActiveComponents();
-    void SwitchScene(const std::string& name);
+    bool SwitchScene(const std::string& name); // false when the scene did not build
     void UpdateAsyncLoads();
     void FreeGraveyard();
 
