@@ -1,5 +1,6 @@
 #include "engine/host/Replay.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -25,6 +26,30 @@ bool ReadPoint(const json& v, glm::vec2& point, std::string& object) {
     }
     return false;
 }
+
+// Parses `text` as exactly one JSON value. Every error the parser raises is reported against
+// `file`, with the line and column where the parser knows them. The parser stops at a NUL byte
+// as if the text ended there, so a NUL anywhere is refused too.
+bool ParseJsonText(const std::string& text, const std::string& file, json& out, LoadReport& report) {
+    try {
+        out = json::parse(text);
+    } catch (const json::exception& e) {
+        std::string what = e.what();
+        const auto tag = what.find("] "); // drop the library's "[json.exception.parse_error.101] "
+        if (what.starts_with("[json.exception.") && tag != std::string::npos) what.erase(0, tag + 2);
+        report.Add(file, "", "", "not valid JSON: " + what);
+        return false;
+    }
+    if (const auto nul = text.find('\0'); nul != std::string::npos) {
+        const auto lineStart = text.rfind('\n', nul);
+        const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), '\n');
+        const auto column = lineStart == std::string::npos ? nul + 1 : nul - lineStart;
+        report.Add(file, "", "",
+                   "not valid JSON: a NUL byte at line " + std::to_string(line) + ", column " + std::to_string(column));
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 std::unique_ptr<Replay> Replay::Load(const std::string& path, LoadReport& report) {
@@ -35,14 +60,13 @@ std::unique_ptr<Replay> Replay::Load(const std::string& path, LoadReport& report
     }
     std::stringstream text;
     text << in.rdbuf();
+    return ParseText(text.str(), path, report);
+}
+
+std::unique_ptr<Replay> Replay::ParseText(const std::string& text, const std::string& file, LoadReport& report) {
     json script;
-    try {
-        script = json::parse(text.str());
-    } catch (const json::parse_error& e) {
-        report.Add(path, "", "", std::string("not valid JSON: ") + e.what());
-        return nullptr;
-    }
-    return Parse(script, path, report);
+    if (!ParseJsonText(text, file, script, report)) return nullptr;
+    return Parse(script, file, report);
 }
 
 std::unique_ptr<Replay> Replay::Parse(const json& script, const std::string& file, LoadReport& report) {

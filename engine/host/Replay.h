@@ -30,6 +30,8 @@ class Replay {
 public:
     // Parses a script; problems are reported with the file and the step ("steps[3].move").
     static std::unique_ptr<Replay> Load(const std::string& path, LoadReport& report);
+    // The same from a script's text; `file` names it in messages.
+    static std::unique_ptr<Replay> ParseText(const std::string& text, const std::string& file, LoadReport& report);
     static std::unique_ptr<Replay> Parse(const nlohmann::json& script, const std::string& file, LoadReport& report);
 
     // Feeds this frame's input (call before World::Step). Returns false once the script has ended.

@@ -26,4 +26,8 @@ expect_failure scene --headless --data "$work/data" --scene sandbox --frames 3
 grep -qF "$work/data/scenes/sandbox.json: not valid JSON" "$work/scene.out"
 grep -qF 'scene "sandbox" failed to load' "$work/scene.out"
 
+printf '{"steps": [{"wait": 1e400}]}' > "$work/overflow.json"
+expect_failure overflow --headless --data "$src/data" --scene sandbox --replay "$work/overflow.json"
+grep -qxF "$work/overflow.json: not valid JSON: number overflow parsing '1e400'" "$work/overflow.out"
+
 echo "headless_errors: ok"

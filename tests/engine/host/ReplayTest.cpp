@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/host/Replay.h"
 #include "engine/host/Trace.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -47,6 +48,35 @@ TEST(ReplayTest, FingersKeysAndWaitsFrameByFrame) {
         {"down 0 100,200"}, {"move 0 120,200"}, {"move 0 140,200"}, {"move 0 160,200"}, {}, {}, {"up 0"},
         {"key+Escape"},     {"key-Escape", "down 1 5,5"}, {}, {}, {}};
     EXPECT_EQ(frames, expected);
+}
+
+// Text that is not exactly one JSON value is refused with the file named (and the line, where
+// the parser knows it); nothing the parser raises escapes.
+TEST(ReplayTest, TextThatIsNotOneJsonValueIsRefused) {
+    using namespace std::string_literals;
+    const struct {
+        std::string text, message;
+    } cases[] = {
+        {R"({"steps": [{"wait": 1e400}]})", "not valid JSON: number overflow parsing '1e400'"},
+        {R"({"steps": [{"wait": -1e400}]})", "not valid JSON: number overflow parsing '-1e400'"},
+        {"{\"steps\": []}\0{\"steps\": 7}"s, "not valid JSON: a NUL byte at line 1, column 14"},
+        {"{\"steps\": [\n  {\"wait\": 1}\n]}\n\0"s, "not valid JSON: a NUL byte at line 4, column 1"},
+        {"{\"steps\": []}\n{}",
+         "not valid JSON: parse error at line 2, column 1: syntax error while parsing value - unexpected '{'; "
+         "expected end of input"},
+        {"{\"steps\": [\n  {\"wait\": 1x}]}",
+         "not valid JSON: parse error at line 2, column 13: syntax error while parsing object - invalid literal; last "
+         "read: '1x'; expected '}'"},
+    };
+    testing_support::TempFolder dir;
+    const std::string path = (dir / "s.json").string();
+    for (const auto& c : cases) {
+        testing_support::WriteText(path, c.text);
+        engine::LoadReport report;
+        EXPECT_FALSE(engine::Replay::Load(path, report)) << c.message;
+        ASSERT_EQ(report.Issues().size(), 1u) << c.message;
+        EXPECT_EQ(report.Issues()[0].ToString(), path + ": " + c.message);
+    }
 }
 
 TEST(ReplayTest, BadStepsAreNamed) {
