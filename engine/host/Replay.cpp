@@ -1,13 +1,17 @@
 #include "engine/host/Replay.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/data/Properties.h"
 #include "engine/host/Trace.h"
+#include "engine/input/KeyCode.h"
 #include "engine/render/Camera.h"
 
 namespace engine {
@@ -15,16 +19,46 @@ namespace engine {
 namespace {
 using nlohmann::json;
 
-bool ReadPoint(const json& v, glm::vec2& point, std::string& object) {
-    if (v.is_string()) {
-        object = v.get<std::string>();
-        return !object.empty();
+// "a", "a and b", "a, b and c".
+std::string Listed(const std::vector<std::string>& names, const char* last) {
+    std::string out;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) out += i + 1 == names.size() ? std::string(" ") + last + " " : ", ";
+        out += names[i];
     }
-    if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number()) {
-        point = {v[0].get<float>(), v[1].get<float>()};
-        return true;
+    return out;
+}
+
+std::string Got(const json& v) { return ", got " + v.dump(); }
+
+// A JSON integer in [lo, hi]; 2.0 is not whole here, and nothing is narrowed on the way.
+bool WholeIn(const json& v, long long lo, long long hi, long long& out) {
+    if (v.is_number_unsigned()) {
+        if (v.get<std::uint64_t>() > static_cast<std::uint64_t>(hi)) return false;
+        out = static_cast<long long>(v.get<std::uint64_t>());
+    } else if (v.is_number_integer()) {
+        out = v.get<long long>();
+    } else {
+        return false;
     }
-    return false;
+    return out >= lo && out <= hi;
+}
+
+bool NumberIn(const json& v, double lo, double hi, double& out) {
+    if (!v.is_number()) return false;
+    out = v.get<double>();
+    return std::isfinite(out) && out >= lo && out <= hi;
+}
+
+bool NonEmptyString(const json& v) { return v.is_string() && !v.get_ref<const std::string&>().empty(); }
+
+// Every key of `object` that is not in `known` is reported as "<where>.<key>: unknown key".
+void UnknownKeys(const json& object, std::initializer_list<const char*> known, const std::string& where,
+                 const std::string& hint, const std::function<void(const std::string&, const std::string&)>& bad) {
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (std::none_of(known.begin(), known.end(), [&](const char* k) { return it.key() == k; }))
+            bad(where.empty() ? it.key() : where + "." + it.key(), "unknown key" + hint);
+    }
 }
 
 // Parses `text` as exactly one JSON value. Every error the parser raises is reported against
@@ -69,6 +103,19 @@ std::unique_ptr<Replay> Replay::ParseText(const std::string& text, const std::st
     return Parse(script, file, report);
 }
 
+namespace {
+// The actions a step may take (exactly one per step) and the other keys each one accepts.
+struct ActionSpec {
+    const char* name;
+    bool finger, frames;
+};
+constexpr ActionSpec kActions[] = {
+    {"wait", false, false},  {"waitSeconds", false, false}, {"down", true, false},  {"move", true, true},
+    {"up", true, false},     {"key", false, false},         {"keyDown", false, false}, {"keyUp", false, false},
+    {"probe", false, false},
+};
+} // namespace
+
 std::unique_ptr<Replay> Replay::Parse(const json& script, const std::string& file, LoadReport& report) {
     auto replay = std::unique_ptr<Replay>(new Replay());
     const std::size_t before = report.Issues().size();
@@ -77,88 +124,163 @@ std::unique_ptr<Replay> Replay::Parse(const json& script, const std::string& fil
         bad("steps", "a replay script is {\"steps\": [...]}");
         return nullptr;
     }
+    UnknownKeys(script, {"screen", "frameStep", "screenshotFrame", "steps"}, "",
+                " (a script has screen, frameStep, screenshotFrame and steps)", bad);
     if (script.contains("frameStep")) {
-        if (!script["frameStep"].is_number() || script["frameStep"].get<double>() <= 0.0)
-            bad("frameStep", "expected a number of seconds > 0");
+        double seconds = 0;
+        if (NumberIn(script["frameStep"], kMinFrameStep, kMaxFrameStep, seconds))
+            replay->frameStep_ = static_cast<float>(seconds);
         else
-            replay->frameStep_ = script["frameStep"].get<float>();
+            bad("frameStep", "expected seconds from 0.001 to 0.1" + Got(script["frameStep"]));
     }
     if (script.contains("screen")) {
         const json& s = script["screen"];
-        if (!s.is_array() || s.size() != 2 || !s[0].is_number_integer() || !s[1].is_number_integer() || s[0] <= 0 ||
-            s[1] <= 0)
-            bad("screen", "expected [width, height] in pixels");
+        long long w = 0, h = 0;
+        if (s.is_array() && s.size() == 2 && WholeIn(s[0], 1, kMaxScreen, w) && WholeIn(s[1], 1, kMaxScreen, h))
+            replay->screen_ = {static_cast<int>(w), static_cast<int>(h)};
         else
-            replay->screen_ = {s[0].get<int>(), s[1].get<int>()};
+            bad("screen", "expected [width, height] in whole pixels from 1 to " + std::to_string(kMaxScreen) + Got(s));
     }
+    // The render check picks the frame it saves from here; playing ignores it.
+    if (long long frame = 0; script.contains("screenshotFrame") && !WholeIn(script["screenshotFrame"], 1, kMaxFrames, frame))
+        bad("screenshotFrame",
+            "expected a whole number of frames from 1 to " + std::to_string(kMaxFrames) + Got(script["screenshotFrame"]));
+
     const json& steps = script["steps"];
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        const json& j = steps[i];
-        Step step{};
-        step.kind = Step::Wait;
+        Step step;
         step.label = "steps[" + std::to_string(i) + "]";
-        if (!j.is_object()) {
-            bad(step.label, "expected an object");
-            continue;
-        }
-        if (j.contains("finger")) {
-            if (!j["finger"].is_number_integer() || j["finger"] < 0 || j["finger"] > 9) {
-                bad(step.label + ".finger", "expected a finger id 0..9");
-                continue;
-            }
-            step.finger = j["finger"].get<int>();
-        }
-        if (j.contains("frames")) {
-            if (!j["frames"].is_number_integer() || j["frames"] < 1) {
-                bad(step.label + ".frames", "expected a whole number >= 1");
-                continue;
-            }
-            step.frames = j["frames"].get<int>();
-        }
-        bool ok = true;
-        if (j.contains("wait")) {
-            step.kind = Step::Wait;
-            ok = j["wait"].is_number_integer() && j["wait"] >= 0;
-            if (ok) step.frames = j["wait"].get<int>();
-            if (!ok) bad(step.label + ".wait", "expected a number of frames >= 0");
-        } else if (j.contains("waitSeconds")) {
-            step.kind = Step::WaitSeconds;
-            ok = j["waitSeconds"].is_number() && j["waitSeconds"] >= 0;
-            if (ok) step.seconds = j["waitSeconds"].get<double>();
-            if (!ok) bad(step.label + ".waitSeconds", "expected seconds >= 0");
-        } else if (j.contains("down") || j.contains("move")) {
-            const bool down = j.contains("down");
-            step.kind = down ? Step::Down : Step::Move;
-            ok = ReadPoint(j[down ? "down" : "move"], step.point, step.object);
-            if (!ok) bad(step.label + (down ? ".down" : ".move"), "expected [x, y] in screen pixels or an object path");
-        } else if (j.contains("up")) {
-            step.kind = Step::Up;
-        } else if (j.contains("key") || j.contains("keyDown") || j.contains("keyUp")) {
-            const char* k = j.contains("key") ? "key" : (j.contains("keyDown") ? "keyDown" : "keyUp");
-            step.kind = j.contains("key") ? Step::Key : (j.contains("keyDown") ? Step::KeyDown : Step::KeyUp);
-            ok = j[k].is_string() && !j[k].get<std::string>().empty();
-            if (ok) step.key = j[k].get<std::string>();
-            if (!ok) bad(step.label + "." + k, "expected a key name");
-        } else if (j.contains("probe")) {
-            step.kind = Step::Probe;
-            const json& p = j["probe"];
-            ok = p.is_object() && p.contains("object") && p["object"].is_string() && p.contains("property") &&
-                 p["property"].is_string() && (!p.contains("component") || p["component"].is_string());
-            if (ok) {
-                step.object = p["object"].get<std::string>();
-                step.property = p["property"].get<std::string>();
-                step.component = p.value("component", std::string());
-            } else {
-                bad(step.label + ".probe", "expected {\"object\": path, \"component\": type, \"property\": name}");
-            }
-        } else {
-            bad(step.label, "unknown step (expected wait, waitSeconds, down, move, up, key, keyDown, keyUp or probe)");
-            continue;
-        }
-        if (ok) replay->steps_.push_back(std::move(step));
+        if (ParseStep(steps[i], step, bad)) replay->steps_.push_back(std::move(step));
     }
     if (report.Issues().size() != before) return nullptr;
     return replay;
+}
+
+bool Replay::ParseStep(const json& j, Step& step, const Bad& bad) {
+    const std::string& label = step.label;
+    if (!j.is_object()) {
+        bad(label, "expected an object, got " + detail::JsonKind(j));
+        return false;
+    }
+    std::vector<std::string> found;
+    const ActionSpec* action = nullptr;
+    for (const ActionSpec& a : kActions) {
+        if (!j.contains(a.name)) continue;
+        found.push_back(a.name);
+        action = &a;
+    }
+    bool ok = true;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& key = it.key();
+        const bool isAction = std::any_of(std::begin(kActions), std::end(kActions), [&](const ActionSpec& a) { return key == a.name; });
+        if (isAction) continue;
+        if (key != "finger" && key != "frames") {
+            bad(label + "." + key, "unknown key");
+            ok = false;
+        } else if (found.size() == 1 && !(key == "finger" ? action->finger : action->frames)) {
+            const bool vowel = std::string("aeiou").find(action->name[0]) != std::string::npos;
+            bad(label + "." + key, std::string(vowel ? "an " : "a ") + action->name + " step takes no " + key);
+            ok = false;
+        }
+    }
+    if (found.empty()) {
+        std::vector<std::string> names;
+        for (const ActionSpec& a : kActions) names.push_back(a.name);
+        bad(label, "no action (expected one of " + Listed(names, "or") + ")");
+        return false;
+    }
+    if (found.size() > 1) {
+        bad(label, "one action per step, found " + Listed(found, "and"));
+        return false;
+    }
+    if (!ok) return false;
+
+    long long whole = 0;
+    if (j.contains("finger")) {
+        if (!WholeIn(j["finger"], 0, 9, whole)) {
+            bad(label + ".finger", "expected a finger from 0 to 9" + Got(j["finger"]));
+            return false;
+        }
+        step.finger = static_cast<int>(whole);
+    }
+    if (j.contains("frames")) {
+        if (!WholeIn(j["frames"], 1, kMaxFrames, whole)) {
+            bad(label + ".frames", "expected a whole number of frames from 1 to " + std::to_string(kMaxFrames) + Got(j["frames"]));
+            return false;
+        }
+        step.frames = static_cast<int>(whole);
+    }
+
+    const std::string name = action->name;
+    const json& v = j[name];
+    const std::string where = label + "." + name;
+    if (name == "wait") {
+        step.kind = Step::Wait;
+        if (!WholeIn(v, 0, kMaxFrames, whole)) {
+            bad(where, "expected a whole number of frames from 0 to " + std::to_string(kMaxFrames) + Got(v));
+            return false;
+        }
+        step.frames = static_cast<int>(whole);
+    } else if (name == "waitSeconds") {
+        step.kind = Step::WaitSeconds;
+        if (!NumberIn(v, 0.0, kMaxWaitSeconds, step.seconds)) {
+            bad(where, "expected seconds from 0 to 3600" + Got(v));
+            return false;
+        }
+    } else if (name == "down" || name == "move") {
+        step.kind = name == "down" ? Step::Down : Step::Move;
+        if (!ReadPoint(v, step)) {
+            bad(where, "expected [x, y] in pixels from -100000 to 100000 or an object path" + Got(v));
+            return false;
+        }
+    } else if (name == "up") {
+        step.kind = Step::Up;
+        if (v != true) {
+            bad(where, "expected true" + Got(v));
+            return false;
+        }
+    } else if (name == "key" || name == "keyDown" || name == "keyUp") {
+        step.kind = name == "key" ? Step::Key : (name == "keyDown" ? Step::KeyDown : Step::KeyUp);
+        if (!NonEmptyString(v)) {
+            bad(where, "expected a key name" + Got(v));
+            return false;
+        }
+        step.key = v.get<std::string>();
+        if (!KeyFromName(step.key)) {
+            bad(where, "unknown key name \"" + step.key + "\"");
+            return false;
+        }
+    } else if (name == "probe") {
+        step.kind = Step::Probe;
+        if (!v.is_object() || !NonEmptyString(v.value("object", json())) || !NonEmptyString(v.value("property", json())) ||
+            (v.contains("component") && !NonEmptyString(v["component"]))) {
+            bad(where, "expected {\"object\": path, \"component\": type, \"property\": name}");
+            return false;
+        }
+        bool clean = true;
+        UnknownKeys(v, {"object", "component", "property"}, where, "", [&](const std::string& w, const std::string& m) {
+            bad(w, m);
+            clean = false;
+        });
+        if (!clean) return false;
+        step.object = v["object"].get<std::string>();
+        step.property = v["property"].get<std::string>();
+        step.component = v.value("component", std::string());
+    }
+    return true;
+}
+
+bool Replay::ReadPoint(const json& v, Step& step) {
+    if (NonEmptyString(v)) {
+        step.object = v.get<std::string>();
+        return true;
+    }
+    double x = 0, y = 0;
+    if (v.is_array() && v.size() == 2 && NumberIn(v[0], -kMaxPixels, kMaxPixels, x) && NumberIn(v[1], -kMaxPixels, kMaxPixels, y)) {
+        step.point = {static_cast<float>(x), static_cast<float>(y)};
+        return true;
+    }
+    return false;
 }
 
 bool Replay::ResolvePoint(const Step& step, glm::vec2& out) const {
@@ -268,7 +390,6 @@ bool Replay::BeforeFrame(World& world, IReplayInput& input) {
 
 } // namespace engine
 
-#include "engine/input/KeyCode.h"
 #include "engine/input/ScriptedInputSource.h"
 
 namespace engine {

@@ -3,6 +3,7 @@
 // replay gives the same trace.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,13 @@ public:
 
 class Replay {
 public:
+    // The bounds of a script's numbers (docs/replay.md lists them with the steps).
+    static constexpr long long kMaxFrames = 1000000; // wait, frames, screenshotFrame
+    static constexpr double kMaxWaitSeconds = 3600.0;
+    static constexpr double kMinFrameStep = 0.001, kMaxFrameStep = 0.1; // the desktop host caps a frame at 0.1 s
+    static constexpr long long kMaxScreen = 16384;                      // pixels, each way
+    static constexpr double kMaxPixels = 100000.0;                      // |x| and |y| of a screen point
+
     // Parses a script; problems are reported with the file and the step ("steps[3].move").
     static std::unique_ptr<Replay> Load(const std::string& path, LoadReport& report);
     // The same from a script's text; `file` names it in messages.
@@ -42,7 +50,7 @@ public:
 
 private:
     struct Step {
-        enum Kind { Wait, WaitSeconds, Down, Move, Up, Key, KeyDown, KeyUp, Probe } kind;
+        enum Kind { Wait, WaitSeconds, Down, Move, Up, Key, KeyDown, KeyUp, Probe } kind = Wait;
         int finger = 0;
         int frames = 1;
         double seconds = 0;
@@ -53,6 +61,9 @@ private:
         std::string key;
         std::string label;     // "steps[3]" for messages
     };
+    using Bad = std::function<void(const std::string& where, const std::string& message)>;
+    static bool ParseStep(const nlohmann::json& j, Step& step, const Bad& bad);
+    static bool ReadPoint(const nlohmann::json& v, Step& step);
     bool ResolvePoint(const Step& step, glm::vec2& out) const;
     void RunProbe(World& world, const Step& step) const;
 

@@ -79,15 +79,74 @@ TEST(ReplayTest, TextThatIsNotOneJsonValueIsRefused) {
     }
 }
 
-TEST(ReplayTest, BadStepsAreNamed) {
-    const auto script = nlohmann::json::parse(R"({"frameStep": 0, "steps": [
-        {"down": [1]}, {"jump": 1}, {"wait": -1}, {"probe": {"object": "Gun"}}, {"finger": 12, "up": true}]})");
+// The messages a script gets from parsing, as "file: where: message".
+std::vector<std::string> ParseIssues(const std::string& text) {
     engine::LoadReport report;
-    EXPECT_FALSE(engine::Replay::Parse(script, "s.json", report));
-    std::vector<std::string> fields;
-    for (const auto& i : report.Issues()) fields.push_back(i.field);
-    EXPECT_EQ(fields, (std::vector<std::string>{"frameStep", "steps[0].down", "steps[1]", "steps[2].wait",
-                                                "steps[3].probe", "steps[4].finger"}));
+    auto replay = engine::Replay::ParseText(text, "s.json", report);
+    EXPECT_EQ(replay == nullptr, !report.Ok()) << text;
+    std::vector<std::string> out;
+    for (const auto& i : report.Issues()) out.push_back(i.ToString());
+    return out;
+}
+
+// Every mistake is listed with where it is, and a script with any mistake is not played.
+TEST(ReplayTest, MistakesAreListedAndTheScriptIsNotPlayed) {
+    const std::string none = "(expected one of wait, waitSeconds, down, move, up, key, keyDown, keyUp or probe)";
+    const struct {
+        std::string script;
+        std::vector<std::string> issues;
+    } cases[] = {
+        {R"({"frameStpe": 0.01, "steps": []})",
+         {"s.json: frameStpe: unknown key (a script has screen, frameStep, screenshotFrame and steps)"}},
+        {R"({"frameStep": 1e-50, "steps": []})", {"s.json: frameStep: expected seconds from 0.001 to 0.1, got 1e-50"}},
+        {R"({"frameStep": 1e39, "steps": []})", {"s.json: frameStep: expected seconds from 0.001 to 0.1, got 1e+39"}},
+        {R"({"frameStep": "fast", "steps": []})", {"s.json: frameStep: expected seconds from 0.001 to 0.1, got \"fast\""}},
+        {R"({"screen": [1280, 4294967296], "steps": []})",
+         {"s.json: screen: expected [width, height] in whole pixels from 1 to 16384, got [1280,4294967296]"}},
+        {R"({"screen": [0, 720], "steps": []})",
+         {"s.json: screen: expected [width, height] in whole pixels from 1 to 16384, got [0,720]"}},
+        {R"({"screenshotFrame": 0, "steps": []})",
+         {"s.json: screenshotFrame: expected a whole number of frames from 1 to 1000000, got 0"}},
+        {R"({"steps": {}})", {"s.json: steps: a replay script is {\"steps\": [...]}"}},
+        {R"([1])", {"s.json: steps: a replay script is {\"steps\": [...]}"}},
+
+        {R"({"steps": [{"wait": 4294967297}]})",
+         {"s.json: steps[0].wait: expected a whole number of frames from 0 to 1000000, got 4294967297"}},
+        {R"({"steps": [{"wait": -1}]})", {"s.json: steps[0].wait: expected a whole number of frames from 0 to 1000000, got -1"}},
+        {R"({"steps": [{"wait": 2.5}]})", {"s.json: steps[0].wait: expected a whole number of frames from 0 to 1000000, got 2.5"}},
+        {R"({"steps": [{"move": [1, 2], "frames": 4294967296}]})",
+         {"s.json: steps[0].frames: expected a whole number of frames from 1 to 1000000, got 4294967296"}},
+        {R"({"steps": [{"move": [1, 2], "frames": 0}]})",
+         {"s.json: steps[0].frames: expected a whole number of frames from 1 to 1000000, got 0"}},
+        {R"({"steps": [{"waitSeconds": 1e300}]})", {"s.json: steps[0].waitSeconds: expected seconds from 0 to 3600, got 1e+300"}},
+        {R"({"steps": [{"wait": 2, "frameStep": 0.1}]})", {"s.json: steps[0].frameStep: unknown key"}},
+        {R"({"steps": [{"wait": 2, "frames": 3}]})", {"s.json: steps[0].frames: a wait step takes no frames"}},
+        {R"({"steps": [{"key": "A", "finger": 1}]})", {"s.json: steps[0].finger: a key step takes no finger"}},
+        {R"({"steps": [{"down": [1, 2], "move": [3, 4]}]})", {"s.json: steps[0]: one action per step, found down and move"}},
+        {R"({"steps": [{"up": true, "waitSeconds": 1, "wait": 1}]})",
+         {"s.json: steps[0]: one action per step, found wait, waitSeconds and up"}},
+        {R"({"steps": [{"finger": 1}]})", {"s.json: steps[0]: no action " + none}},
+        {R"({"steps": [{"jump": 1}]})", {"s.json: steps[0].jump: unknown key", "s.json: steps[0]: no action " + none}},
+        {R"({"steps": [7]})", {"s.json: steps[0]: expected an object, got a whole number"}},
+        {R"({"steps": [{"down": [1e39, 0]}]})",
+         {"s.json: steps[0].down: expected [x, y] in pixels from -100000 to 100000 or an object path, got [1e+39,0]"}},
+        {R"({"steps": [{"move": ""}]})",
+         {"s.json: steps[0].move: expected [x, y] in pixels from -100000 to 100000 or an object path, got \"\""}},
+        {R"({"steps": [{"down": [1]}]})",
+         {"s.json: steps[0].down: expected [x, y] in pixels from -100000 to 100000 or an object path, got [1]"}},
+        {R"({"steps": [{"up": 1}]})", {"s.json: steps[0].up: expected true, got 1"}},
+        {R"({"steps": [{"key": "Esc"}]})", {"s.json: steps[0].key: unknown key name \"Esc\""}},
+        {R"({"steps": [{"keyDown": 5}]})", {"s.json: steps[0].keyDown: expected a key name, got 5"}},
+        {R"({"steps": [{"finger": 10, "up": true}]})", {"s.json: steps[0].finger: expected a finger from 0 to 9, got 10"}},
+        {R"({"steps": [{"probe": {"object": "Gun"}}]})",
+         {"s.json: steps[0].probe: expected {\"object\": path, \"component\": type, \"property\": name}"}},
+        {R"({"steps": [{"probe": {"object": "Gun", "property": "active", "compnent": "Gun"}}]})",
+         {"s.json: steps[0].probe.compnent: unknown key"}},
+        {R"({"steps": [{"wait": 1}, {"wait": -2}, {"up": true}, {"keyUp": ""}]})",
+         {"s.json: steps[1].wait: expected a whole number of frames from 0 to 1000000, got -2",
+          "s.json: steps[3].keyUp: expected a key name, got \"\""}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseIssues(c.script), c.issues) << c.script;
 }
 
 TEST(ReplayTest, ProbesWriteTheTraceAndTheSameReplayWritesTheSameBytes) {
