@@ -20,6 +20,15 @@
 
 namespace {
 
+void PrintIssues(const engine::LoadReport& report) {
+    for (const auto& issue : report.Issues()) std::fprintf(stderr, "%s\n", issue.ToString().c_str());
+}
+
+// Closes the trace however the run ends, so its last lines are on disk.
+struct TraceCloser {
+    ~TraceCloser() { engine::Trace::Close(); }
+};
+
 int CheckData(const std::string& dataDir) {
     engine::DataLibrary library(dataDir);
     library.MakeCurrent();
@@ -43,7 +52,7 @@ int RunHeadless(const app::Options& options) {
         engine::LoadReport report;
         replay = engine::Replay::Load(options.replay, report);
         if (!replay) {
-            for (const auto& issue : report.Issues()) std::fprintf(stderr, "%s\n", issue.ToString().c_str());
+            PrintIssues(report);
             return 1;
         }
         engine::Screen::SetSize(replay->ScreenSize().x, replay->ScreenSize().y);
@@ -52,6 +61,7 @@ int RunHeadless(const app::Options& options) {
         std::fprintf(stderr, "boltworks: cannot write the trace to %s\n", options.trace.c_str());
         return 1;
     }
+    TraceCloser closeTrace;
     const float step = replay ? replay->FrameStep() : options.frameStep;
     engine::HeadlessHost host(options.dataDir, step);
     if (!host.Boot()) return 1;
@@ -65,17 +75,25 @@ int RunHeadless(const app::Options& options) {
     if (!host.LoadScene(scene)) return 1;
     int frames = 0;
     if (replay) {
+        engine::LoadReport report;
+        if (!replay->Check(world, report)) {
+            PrintIssues(report);
+            return 1;
+        }
         engine::ScriptedReplayInput feed(input);
         while (replay->BeforeFrame(world, feed)) {
             world.Step(step);
             ++frames;
+        }
+        if (!replay->Failures().Ok()) {
+            PrintIssues(replay->Failures());
+            return 1;
         }
         if (options.frames > 0) host.RunFrames(options.frames);
     } else {
         frames = options.frames < 0 ? 1 : options.frames;
         host.RunFrames(frames);
     }
-    engine::Trace::Close();
     engine::Log::Info("ran " + std::to_string(frames) + " frame(s) of \"" + scene + "\"");
     return 0;
 }

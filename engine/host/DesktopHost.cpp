@@ -108,6 +108,13 @@ int RunDesktop(const DesktopHostOptions& options) {
         world.AddSystem<PreferenceFlushSystem>();
 
         if (!world.LoadScene(options.scene)) return 1;
+        if (replay) {
+            LoadReport replayReport;
+            if (!replay->Check(world, replayReport)) {
+                replayReport.LogAll();
+                return 1;
+            }
+        }
 
         const bool fixedStep = !options.screenshot.empty() || replay;
         const int lastFrame = !options.screenshot.empty() ? std::max(1, options.screenshotFrame)
@@ -185,6 +192,10 @@ int RunDesktop(const DesktopHostOptions& options) {
                 const double spent = Seconds(now, SDL_GetPerformanceCounter());
                 if (spent < 1.0 / 60.0) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
             }
+        }
+        if (replay && !replay->Failures().Ok()) {
+            replay->Failures().LogAll();
+            exitCode = 1;
         }
         if (options.benchFrames > 0) {
             std::printf("bench-frames: %zu frames at %dx%d: median %.2f ms, p99 %.2f ms\n", frameTimes.size(),

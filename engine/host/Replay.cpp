@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/data/ComponentRegistry.h"
 #include "engine/data/Properties.h"
 #include "engine/host/Trace.h"
 #include "engine/input/KeyCode.h"
@@ -118,6 +119,7 @@ constexpr ActionSpec kActions[] = {
 
 std::unique_ptr<Replay> Replay::Parse(const json& script, const std::string& file, LoadReport& report) {
     auto replay = std::unique_ptr<Replay>(new Replay());
+    replay->file_ = file;
     const std::size_t before = report.Issues().size();
     auto bad = [&](const std::string& where, const std::string& message) { report.Add(file, "", where, message); };
     if (!script.is_object() || !script.contains("steps") || !script["steps"].is_array()) {
@@ -212,6 +214,7 @@ bool Replay::ParseStep(const json& j, Step& step, const Bad& bad) {
     }
 
     const std::string name = action->name;
+    step.action = name;
     const json& v = j[name];
     const std::string where = label + "." + name;
     if (name == "wait") {
@@ -283,51 +286,94 @@ bool Replay::ReadPoint(const json& v, Step& step) {
     return false;
 }
 
-bool Replay::ResolvePoint(const Step& step, glm::vec2& out) const {
+SceneObject* Replay::FindTarget(World& world, const Step& step, Component** component, std::string& error) {
+    SceneObject* object = world.FindObject(step.object);
+    if (!object) {
+        error = "no object \"" + step.object + "\"";
+        return nullptr;
+    }
+    if (!component) return object;
+    if (!ComponentRegistry::Global().Find(step.component)) {
+        error = "unknown component type \"" + step.component + "\"";
+        return nullptr;
+    }
+    *component = detail::FindComponentByTypeName(*object, step.component);
+    if (!*component) {
+        error = "\"" + step.object + "\" has no " + step.component;
+        return nullptr;
+    }
+    return object;
+}
+
+bool Replay::ResolvePoint(World& world, const Step& step, glm::vec2& out, std::string& error) {
     if (step.object.empty()) {
         out = step.point;
         return true;
     }
-    World* world = World::Current();
-    SceneObject* object = world ? world->FindObject(step.object) : nullptr;
+    SceneObject* object = FindTarget(world, step, nullptr, error);
+    if (!object) return false;
     Camera* camera = Camera::Main();
-    if (!object || !camera) {
-        Log::Error("replay " + step.label + ": " + (!object ? "no object \"" + step.object + "\"" : std::string("no main camera")));
+    if (!camera) {
+        error = "no main camera to find \"" + step.object + "\" on the screen";
         return false;
     }
     const glm::vec3 screen = camera->WorldToScreenPoint(object->GetTransform().Position());
-    out = {screen.x, screen.y};
+    if (!(screen.z > 0.0f)) {
+        error = "\"" + step.object + "\" is behind the main camera";
+        return false;
+    }
+    out = glm::vec2(screen.x, screen.y) + step.point;
     return true;
 }
 
-void Replay::RunProbe(World& world, const Step& step) const {
+bool Replay::ReadProbe(World& world, const Step& step, json& value, std::string& error) {
+    Component* component = nullptr;
+    SceneObject* object = FindTarget(world, step, step.component.empty() ? nullptr : &component, error);
+    if (!object) return false;
+    return component ? ReadProperty(*component, step.property, value, error)
+                     : ReadObjectProperty(*object, step.property, value, error);
+}
+
+bool Replay::Check(World& world, LoadReport& report) {
+    checked_ = true;
+    const std::size_t before = report.Issues().size();
+    for (const Step& step : steps_) {
+        std::string error;
+        glm::vec2 point;
+        json value;
+        const bool ok = step.kind == Step::Down || step.kind == Step::Move ? ResolvePoint(world, step, point, error)
+                        : step.kind == Step::Probe                        ? ReadProbe(world, step, value, error)
+                                                                          : true;
+        if (!ok) report.Add(file_, "", step.Where(), error);
+    }
+    return report.Issues().size() == before;
+}
+
+bool Replay::Fail(const Step& step, const std::string& error) {
+    failures_.Add(file_, "", step.Where(), error);
+    next_ = steps_.size();
+    return false;
+}
+
+bool Replay::RunProbe(World& world, const Step& step) {
     nlohmann::ordered_json fields;
     fields["object"] = step.object;
     if (!step.component.empty()) fields["component"] = step.component;
     fields["property"] = step.property;
-    SceneObject* object = world.FindObject(step.object);
     json value;
     std::string error;
-    bool ok = false;
-    if (!object) {
-        error = "no object";
-    } else if (step.component.empty()) {
-        ok = ReadObjectProperty(*object, step.property, value, error);
-    } else {
-        Component* c = detail::FindComponentByTypeName(*object, step.component);
-        if (!c)
-            error = "no component " + step.component;
-        else
-            ok = ReadProperty(*c, step.property, value, error);
-    }
+    const bool ok = ReadProbe(world, step, value, error);
     if (ok)
         fields["value"] = value;
     else
         fields["error"] = error;
     Trace::Emit("probe", fields);
+    return ok || Fail(step, error);
 }
 
 bool Replay::BeforeFrame(World& world, IReplayInput& input) {
+    if (!checked_ && !Check(world, failures_)) return false;
+    if (!failures_.Ok()) return false;
     // Keys pressed with "key" last one frame.
     for (const auto& k : pressedKeys_) input.Key(k, false);
     pressedKeys_.clear();
@@ -350,6 +396,7 @@ bool Replay::BeforeFrame(World& world, IReplayInput& input) {
     while (next_ < steps_.size()) {
         const Step& step = steps_[next_++];
         glm::vec2 p;
+        std::string error;
         switch (step.kind) {
         case Step::Wait:
             if (step.frames == 0) break;
@@ -359,12 +406,12 @@ bool Replay::BeforeFrame(World& world, IReplayInput& input) {
             waitUntil_ = world.GetTime().time + step.seconds;
             return true;
         case Step::Down:
-            if (!ResolvePoint(step, p)) break;
+            if (!ResolvePoint(world, step, p, error)) return Fail(step, error);
             fingers_[step.finger] = p;
             input.FingerDown(step.finger, p);
             return true;
         case Step::Move:
-            if (!ResolvePoint(step, p)) break;
+            if (!ResolvePoint(world, step, p, error)) return Fail(step, error);
             moveFinger_ = step.finger;
             moveFrom_ = fingers_[step.finger];
             moveTo_ = p;
@@ -382,7 +429,9 @@ bool Replay::BeforeFrame(World& world, IReplayInput& input) {
             return true;
         case Step::KeyDown: input.Key(step.key, true); break;
         case Step::KeyUp: input.Key(step.key, false); break;
-        case Step::Probe: RunProbe(world, step); break;
+        case Step::Probe:
+            if (!RunProbe(world, step)) return false;
+            break;
         }
     }
     return false;

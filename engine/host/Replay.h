@@ -15,6 +15,8 @@
 
 namespace engine {
 
+class Component;
+class SceneObject;
 class World;
 
 // Where the replay's fingers and keys go (the input module's scripted source).
@@ -42,8 +44,15 @@ public:
     static std::unique_ptr<Replay> ParseText(const std::string& text, const std::string& file, LoadReport& report);
     static std::unique_ptr<Replay> Parse(const nlohmann::json& script, const std::string& file, LoadReport& report);
 
-    // Feeds this frame's input (call before World::Step). Returns false once the script has ended.
+    // Checks every step's targets against the scene loaded in `world` (objects, components and
+    // properties); problems go to `report` like parse problems. BeforeFrame checks first if this
+    // has not been called.
+    bool Check(World& world, LoadReport& report);
+
+    // Feeds this frame's input (call before World::Step). Returns false once the script has ended,
+    // or when a target cannot be found while playing: then Failures() says which and where.
     bool BeforeFrame(World& world, IReplayInput& input);
+    const LoadReport& Failures() const { return failures_; }
     bool Finished() const { return next_ >= steps_.size() && waitFrames_ == 0 && moveFrames_ == 0; }
     float FrameStep() const { return frameStep_; }
     glm::ivec2 ScreenSize() const { return screen_; }
@@ -59,14 +68,24 @@ private:
         std::string component; // probe
         std::string property;  // probe
         std::string key;
-        std::string label;     // "steps[3]" for messages
+        std::string label;  // "steps[3]" for messages
+        std::string action; // "move"
+        std::string Where() const { return label + "." + action; }
     };
     using Bad = std::function<void(const std::string& where, const std::string& message)>;
     static bool ParseStep(const nlohmann::json& j, Step& step, const Bad& bad);
     static bool ReadPoint(const nlohmann::json& v, Step& step);
-    bool ResolvePoint(const Step& step, glm::vec2& out) const;
-    void RunProbe(World& world, const Step& step) const;
+    // The step's object (and, given `component`, its component of the step's type); nullptr with `error` set.
+    static SceneObject* FindTarget(World& world, const Step& step, Component** component, std::string& error);
+    static bool ResolvePoint(World& world, const Step& step, glm::vec2& out, std::string& error);
+    static bool ReadProbe(World& world, const Step& step, nlohmann::json& value, std::string& error);
+    bool RunProbe(World& world, const Step& step);
+    // Records why the script stops at `step` and ends it; returns false.
+    bool Fail(const Step& step, const std::string& error);
 
+    std::string file_;
+    bool checked_ = false;
+    LoadReport failures_;
     std::vector<Step> steps_;
     std::size_t next_ = 0;
     float frameStep_ = 1.0f / 30.0f;

@@ -30,4 +30,11 @@ printf '{"steps": [{"wait": 1e400}]}' > "$work/overflow.json"
 expect_failure overflow --headless --data "$src/data" --scene sandbox --replay "$work/overflow.json"
 grep -qxF "$work/overflow.json: not valid JSON: number overflow parsing '1e400'" "$work/overflow.out"
 
+# A missing object is found before the first frame; the trace gets nothing.
+printf '{"steps": [{"wait": 1}, {"down": "Turntable/Nope"}]}' > "$work/missing.json"
+expect_failure missing --headless --data "$src/data" --scene sandbox --replay "$work/missing.json" \
+  --trace "$work/missing.jsonl"
+grep -qxF "$work/missing.json: steps[1].down: no object \"Turntable/Nope\"" "$work/missing.out"
+[ ! -s "$work/missing.jsonl" ] || { echo "missing: the trace is not empty"; exit 1; }
+
 echo "headless_errors: ok"

@@ -1,15 +1,41 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 
 #include "engine/core/World.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/host/EngineComponents.h"
 #include "engine/host/Replay.h"
 #include "engine/host/Trace.h"
+#include "engine/render/Camera.h"
 #include "support/TempFolder.h"
 
 namespace {
+
+// A component with a designer field and a read-only property, for probes.
+class ReplayGauge : public engine::Component {
+public:
+    static void DeclareFields(engine::FieldSet<ReplayGauge>& f) {
+        f.Add("count", &ReplayGauge::count);
+        f.AddProperty("doubled", [](const ReplayGauge& g) { return engine::Json(g.count * 2); });
+    }
+    int count = 3;
+};
+
+// The scene the scripts below play into: "Box" five metres in front of the main camera, at
+// the middle of a 1280x720 screen, with a gauge and a child "Lid"; "Behind" behind the camera.
+struct Scene {
+    engine::World world;
+    explicit Scene(bool camera = true) {
+        engine::RegisterEngineComponents(engine::ComponentRegistry::Global());
+        engine::ComponentRegistry::Global().Add<ReplayGauge>("ReplayGauge");
+        engine::SceneObject& box = world.CreateObject("Box");
+        box.GetTransform().SetPosition({0, 0, 5});
+        box.AddComponent<ReplayGauge>();
+        world.CreateObject("Lid", &box);
+        world.CreateObject("Behind").GetTransform().SetPosition({0, 0, -5});
+        if (camera) world.CreateObject("Cam").AddComponent<engine::Camera>()->SetIsMain(true);
+    }
+};
 
 struct FakeInput : engine::IReplayInput {
     std::vector<std::string> calls;
@@ -149,30 +175,122 @@ TEST(ReplayTest, MistakesAreListedAndTheScriptIsNotPlayed) {
     for (const auto& c : cases) EXPECT_EQ(ParseIssues(c.script), c.issues) << c.script;
 }
 
+std::unique_ptr<engine::Replay> Parsed(const std::string& text) {
+    engine::LoadReport report;
+    auto replay = engine::Replay::ParseText(text, "s.json", report);
+    EXPECT_TRUE(replay) << (report.Ok() ? "" : report.Issues()[0].ToString());
+    return replay;
+}
+
+// Objects, components and properties are looked up in the loaded scene before the first frame.
+TEST(ReplayTest, TargetsAreCheckedAgainstTheLoadedScene) {
+    const struct {
+        std::string steps;
+        std::vector<std::string> issues;
+        bool camera = true;
+    } cases[] = {
+        {R"({"down": "Box"}, {"move": "Box/Lid", "frames": 2}, {"probe": {"object": "Box/Lid", "property": "position"}},
+            {"probe": {"object": "Box", "component": "ReplayGauge", "property": "doubled"}},
+            {"probe": {"object": "Box", "component": "ReplayGauge", "property": "enabled"}})",
+         {}},
+        {R"({"down": "Nowhere"})", {"s.json: steps[0].down: no object \"Nowhere\""}},
+        {R"({"wait": 1}, {"move": "Box/Lid/Deep"})", {"s.json: steps[1].move: no object \"Box/Lid/Deep\""}},
+        {R"({"down": "Box"})", {"s.json: steps[0].down: no main camera to find \"Box\" on the screen"}, false},
+        {R"({"down": "Behind"})", {"s.json: steps[0].down: \"Behind\" is behind the main camera"}},
+        {R"({"probe": {"object": "Gone", "property": "active"}})", {"s.json: steps[0].probe: no object \"Gone\""}},
+        {R"({"probe": {"object": "Box", "property": "nope"}})",
+         {"s.json: steps[0].probe: scene objects have no property \"nope\""}},
+        {R"({"probe": {"object": "Box", "component": "ReplayGauge", "property": "nope"}})",
+         {"s.json: steps[0].probe: ReplayGauge has no readable property \"nope\""}},
+        {R"({"probe": {"object": "Box", "component": "Camera", "property": "enabled"}})",
+         {"s.json: steps[0].probe: \"Box\" has no Camera"}},
+        {R"({"probe": {"object": "Box", "component": "NoSuchType", "property": "enabled"}})",
+         {"s.json: steps[0].probe: unknown component type \"NoSuchType\""}},
+        {R"({"down": "A"}, {"up": true}, {"probe": {"object": "B", "property": "name"}})",
+         {"s.json: steps[0].down: no object \"A\"", "s.json: steps[2].probe: no object \"B\""}},
+    };
+    for (const auto& c : cases) {
+        Scene scene(c.camera);
+        auto replay = Parsed(R"({"steps": [)" + c.steps + "]}");
+        ASSERT_TRUE(replay);
+        engine::LoadReport report;
+        EXPECT_EQ(replay->Check(scene.world, report), c.issues.empty()) << c.steps;
+        std::vector<std::string> issues;
+        for (const auto& i : report.Issues()) issues.push_back(i.ToString());
+        EXPECT_EQ(issues, c.issues) << c.steps;
+    }
+}
+
+// A script that was never checked is checked at its first frame, and plays nothing when it fails.
+TEST(ReplayTest, AnUncheckedScriptIsCheckedBeforeItsFirstFrame) {
+    Scene scene;
+    auto replay = Parsed(R"({"steps": [{"down": [1, 1]}, {"down": "Missing"}]})");
+    ASSERT_TRUE(replay);
+    FakeInput input;
+    EXPECT_FALSE(replay->BeforeFrame(scene.world, input));
+    EXPECT_TRUE(input.calls.empty());
+    ASSERT_EQ(replay->Failures().Issues().size(), 1u);
+    EXPECT_EQ(replay->Failures().Issues()[0].ToString(), "s.json: steps[1].down: no object \"Missing\"");
+}
+
+// A target that goes away while the script plays stops it at that step; a probe still writes
+// its error into the trace.
+TEST(ReplayTest, ATargetLostWhilePlayingStopsTheRunAtThatStep) {
+    const struct {
+        std::string steps, failure, trace;
+    } cases[] = {
+        {R"({"down": "Box/Lid"}, {"up": true})", "s.json: steps[1].down: no object \"Box/Lid\"", ""},
+        {R"({"move": "Box/Lid", "frames": 3})", "s.json: steps[1].move: no object \"Box/Lid\"", ""},
+        {R"({"probe": {"object": "Box/Lid", "property": "active"}}, {"up": true})",
+         "s.json: steps[1].probe: no object \"Box/Lid\"",
+         "{\"frame\":1,\"event\":\"probe\",\"object\":\"Box/Lid\",\"property\":\"active\",\"error\":\"no object "
+         "\\\"Box/Lid\\\"\"}\n"},
+    };
+    testing_support::TempFolder dir;
+    for (const auto& c : cases) {
+        Scene scene;
+        auto replay = Parsed(R"({"steps": [{"wait": 1}, )" + c.steps + "]}");
+        ASSERT_TRUE(replay);
+        engine::LoadReport report;
+        ASSERT_TRUE(replay->Check(scene.world, report)) << c.steps;
+        ASSERT_TRUE(engine::Trace::Open((dir / "trace.jsonl").string()));
+        FakeInput input;
+        ASSERT_TRUE(replay->BeforeFrame(scene.world, input));
+        scene.world.Step(replay->FrameStep());
+        scene.world.DestroyNow(*scene.world.FindObject("Box/Lid"));
+        EXPECT_FALSE(replay->BeforeFrame(scene.world, input)) << c.steps;
+        engine::Trace::Close();
+        EXPECT_TRUE(input.calls.empty()) << c.steps;
+        ASSERT_EQ(replay->Failures().Issues().size(), 1u) << c.steps;
+        EXPECT_EQ(replay->Failures().Issues()[0].ToString(), c.failure);
+        EXPECT_EQ(testing_support::ReadText(dir / "trace.jsonl"), c.trace);
+    }
+}
+
 TEST(ReplayTest, ProbesWriteTheTraceAndTheSameReplayWritesTheSameBytes) {
-    const auto script = nlohmann::json::parse(R"({"steps": [
+    const std::string script = R"({"steps": [
         {"wait": 1}, {"probe": {"object": "Box", "property": "position"}},
-        {"probe": {"object": "Box", "property": "nope"}}, {"probe": {"object": "Gone", "property": "active"}}]})");
-    const auto path = std::filesystem::temp_directory_path() / ("bw-trace-" + std::to_string(::getpid()) + ".jsonl");
+        {"probe": {"object": "Box", "component": "ReplayGauge", "property": "doubled"}},
+        {"probe": {"object": "Box/Lid", "property": "activeInHierarchy"}}]})";
+    testing_support::TempFolder dir;
     std::string runs[2];
     for (auto& out : runs) {
-        engine::LoadReport report;
-        auto replay = engine::Replay::Parse(script, "s.json", report);
-        engine::World world;
-        world.CreateObject("Box").GetTransform().SetPosition({1.5f, 0, -2});
-        ASSERT_TRUE(engine::Trace::Open(path.string()));
-        Play(*replay, world);
+        auto replay = Parsed(script);
+        ASSERT_TRUE(replay);
+        Scene scene;
+        scene.world.FindObject("Box")->GetTransform().SetPosition({1.5f, 0, -2});
+        ASSERT_TRUE(engine::Trace::Open((dir / "trace.jsonl").string()));
+        Play(*replay, scene.world);
         engine::Trace::Close();
-        std::ifstream in(path);
-        out.assign(std::istreambuf_iterator<char>(in), {});
+        EXPECT_TRUE(replay->Failures().Ok());
+        out = testing_support::ReadText(dir / "trace.jsonl");
     }
-    std::filesystem::remove(path);
     EXPECT_EQ(runs[0], runs[1]);
     EXPECT_EQ(runs[0],
               "{\"frame\":1,\"event\":\"probe\",\"object\":\"Box\",\"property\":\"position\",\"value\":[1.5,0.0,-2.0]}\n"
-              "{\"frame\":1,\"event\":\"probe\",\"object\":\"Box\",\"property\":\"nope\",\"error\":\"scene objects have "
-              "no property \\\"nope\\\"\"}\n"
-              "{\"frame\":1,\"event\":\"probe\",\"object\":\"Gone\",\"property\":\"active\",\"error\":\"no object\"}\n");
+              "{\"frame\":1,\"event\":\"probe\",\"object\":\"Box\",\"component\":\"ReplayGauge\",\"property\":"
+              "\"doubled\",\"value\":6}\n"
+              "{\"frame\":1,\"event\":\"probe\",\"object\":\"Box/Lid\",\"property\":\"activeInHierarchy\",\"value\":true}\n");
 }
 
 } // namespace
