@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <iomanip>
 #include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/data/ComponentRegistry.h"
+#include "engine/data/DataLibrary.h"
 #include "engine/data/Properties.h"
 #include "engine/host/Trace.h"
 #include "engine/input/KeyCode.h"
@@ -53,13 +55,27 @@ bool NumberIn(const json& v, double lo, double hi, double& out) {
 
 bool NonEmptyString(const json& v) { return v.is_string() && !v.get_ref<const std::string&>().empty(); }
 
-// Every key of `object` that is not in `known` is reported as "<where>.<key>: unknown key".
-void UnknownKeys(const json& object, std::initializer_list<const char*> known, const std::string& where,
+// A bound as written in messages: 0.001, 3600, -100000.
+std::string Number(double v) {
+    std::ostringstream s;
+    s << std::setprecision(10) << v;
+    return s.str();
+}
+
+std::string FramesExpected(long long lowest) {
+    return "expected a whole number of frames from " + std::to_string(lowest) + " to " + std::to_string(Replay::kMaxFrames);
+}
+
+// Reports every key of `object` that is not in `known` as "<where>.<key>: unknown key"; true when there is none.
+bool UnknownKeys(const json& object, std::initializer_list<const char*> known, const std::string& where,
                  const std::string& hint, const std::function<void(const std::string&, const std::string&)>& bad) {
+    bool none = true;
     for (auto it = object.begin(); it != object.end(); ++it) {
-        if (std::none_of(known.begin(), known.end(), [&](const char* k) { return it.key() == k; }))
-            bad(where.empty() ? it.key() : where + "." + it.key(), "unknown key" + hint);
+        if (std::any_of(known.begin(), known.end(), [&](const char* k) { return it.key() == k; })) continue;
+        bad(where.empty() ? it.key() : where + "." + it.key(), "unknown key" + hint);
+        none = false;
     }
+    return none;
 }
 
 // Parses `text` as exactly one JSON value. Every error the parser raises is reported against
@@ -113,7 +129,7 @@ struct ActionSpec {
 constexpr ActionSpec kActions[] = {
     {"wait", false, false},  {"waitSeconds", false, false}, {"down", true, false},  {"move", true, true},
     {"up", true, false},     {"key", false, false},         {"keyDown", false, false}, {"keyUp", false, false},
-    {"probe", false, false},
+    {"probe", false, false}, {"timeScale", false, false},    {"set", false, false},
 };
 } // namespace
 
@@ -133,7 +149,8 @@ std::unique_ptr<Replay> Replay::Parse(const json& script, const std::string& fil
         if (NumberIn(script["frameStep"], kMinFrameStep, kMaxFrameStep, seconds))
             replay->frameStep_ = static_cast<float>(seconds);
         else
-            bad("frameStep", "expected seconds from 0.001 to 0.1" + Got(script["frameStep"]));
+            bad("frameStep", "expected seconds from " + Number(kMinFrameStep) + " to " + Number(kMaxFrameStep) +
+                                 Got(script["frameStep"]));
     }
     if (script.contains("screen")) {
         const json& s = script["screen"];
@@ -145,8 +162,7 @@ std::unique_ptr<Replay> Replay::Parse(const json& script, const std::string& fil
     }
     // The render check picks the frame it saves from here; playing ignores it.
     if (long long frame = 0; script.contains("screenshotFrame") && !WholeIn(script["screenshotFrame"], 1, kMaxFrames, frame))
-        bad("screenshotFrame",
-            "expected a whole number of frames from 1 to " + std::to_string(kMaxFrames) + Got(script["screenshotFrame"]));
+        bad("screenshotFrame", FramesExpected(1) + Got(script["screenshotFrame"]));
 
     const json& steps = script["steps"];
     for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -159,11 +175,12 @@ std::unique_ptr<Replay> Replay::Parse(const json& script, const std::string& fil
 }
 
 bool Replay::ParseStep(const json& j, Step& step, const Bad& bad) {
-    const std::string& label = step.label;
-    if (!j.is_object()) {
-        bad(label, "expected an object, got " + detail::JsonKind(j));
+    auto fail = [&](const std::string& where, const std::string& message) {
+        bad(where, message);
         return false;
-    }
+    };
+    const std::string& label = step.label;
+    if (!j.is_object()) return fail(label, "expected an object, got " + detail::JsonKind(j));
     std::vector<std::string> found;
     const ActionSpec* action = nullptr;
     for (const ActionSpec& a : kActions) {
@@ -174,116 +191,106 @@ bool Replay::ParseStep(const json& j, Step& step, const Bad& bad) {
     bool ok = true;
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& key = it.key();
-        const bool isAction = std::any_of(std::begin(kActions), std::end(kActions), [&](const ActionSpec& a) { return key == a.name; });
-        if (isAction) continue;
+        if (std::any_of(std::begin(kActions), std::end(kActions), [&](const ActionSpec& a) { return key == a.name; }))
+            continue;
         if (key != "finger" && key != "frames") {
-            bad(label + "." + key, "unknown key");
-            ok = false;
+            ok = fail(label + "." + key, "unknown key");
         } else if (found.size() == 1 && !(key == "finger" ? action->finger : action->frames)) {
-            const bool vowel = std::string("aeiou").find(action->name[0]) != std::string::npos;
-            bad(label + "." + key, std::string(vowel ? "an " : "a ") + action->name + " step takes no " + key);
-            ok = false;
+            const bool vowel = std::string_view("aeiou").find(action->name[0]) != std::string_view::npos;
+            ok = fail(label + "." + key, std::string(vowel ? "an " : "a ") + action->name + " step takes no " + key);
         }
     }
     if (found.empty()) {
         std::vector<std::string> names;
         for (const ActionSpec& a : kActions) names.push_back(a.name);
-        bad(label, "no action (expected one of " + Listed(names, "or") + ")");
-        return false;
+        return fail(label, "no action (expected one of " + Listed(names, "or") + ")");
     }
-    if (found.size() > 1) {
-        bad(label, "one action per step, found " + Listed(found, "and"));
-        return false;
-    }
+    if (found.size() > 1) return fail(label, "one action per step, found " + Listed(found, "and"));
     if (!ok) return false;
 
     long long whole = 0;
     if (j.contains("finger")) {
-        if (!WholeIn(j["finger"], 0, 9, whole)) {
-            bad(label + ".finger", "expected a finger from 0 to 9" + Got(j["finger"]));
-            return false;
-        }
+        if (!WholeIn(j["finger"], 0, 9, whole)) return fail(label + ".finger", "expected a finger from 0 to 9" + Got(j["finger"]));
         step.finger = static_cast<int>(whole);
     }
     if (j.contains("frames")) {
-        if (!WholeIn(j["frames"], 1, kMaxFrames, whole)) {
-            bad(label + ".frames", "expected a whole number of frames from 1 to " + std::to_string(kMaxFrames) + Got(j["frames"]));
-            return false;
-        }
+        if (!WholeIn(j["frames"], 1, kMaxFrames, whole)) return fail(label + ".frames", FramesExpected(1) + Got(j["frames"]));
         step.frames = static_cast<int>(whole);
     }
 
-    const std::string name = action->name;
-    step.action = name;
+    step.action = action->name;
+    const std::string& name = step.action;
+    const std::string where = step.Where();
     const json& v = j[name];
-    const std::string where = label + "." + name;
+    auto onlyKeys = [&](std::initializer_list<const char*> known) { return UnknownKeys(v, known, where, "", bad); };
     if (name == "wait") {
         step.kind = Step::Wait;
-        if (!WholeIn(v, 0, kMaxFrames, whole)) {
-            bad(where, "expected a whole number of frames from 0 to " + std::to_string(kMaxFrames) + Got(v));
-            return false;
-        }
+        if (!WholeIn(v, 0, kMaxFrames, whole)) return fail(where, FramesExpected(0) + Got(v));
         step.frames = static_cast<int>(whole);
     } else if (name == "waitSeconds") {
         step.kind = Step::WaitSeconds;
-        if (!NumberIn(v, 0.0, kMaxWaitSeconds, step.seconds)) {
-            bad(where, "expected seconds from 0 to 3600" + Got(v));
-            return false;
-        }
+        if (!NumberIn(v, 0.0, kMaxWaitSeconds, step.number))
+            return fail(where, "expected seconds from 0 to " + Number(kMaxWaitSeconds) + Got(v));
     } else if (name == "down" || name == "move") {
         step.kind = name == "down" ? Step::Down : Step::Move;
-        if (!ReadPoint(v, step)) {
-            bad(where, "expected [x, y] in pixels from -100000 to 100000 or an object path" + Got(v));
-            return false;
-        }
+        if (v.is_object() && !onlyKeys({"object", "offset"})) return false;
+        if (!ReadPoint(v, step))
+            return fail(where, "expected [x, y] in pixels from " + Number(-kMaxPixels) + " to " + Number(kMaxPixels) +
+                                   ", an object path or {\"object\": path, \"offset\": [x, y]}" + Got(v));
     } else if (name == "up") {
         step.kind = Step::Up;
-        if (v != true) {
-            bad(where, "expected true" + Got(v));
-            return false;
-        }
+        if (v != true) return fail(where, "expected true" + Got(v));
     } else if (name == "key" || name == "keyDown" || name == "keyUp") {
         step.kind = name == "key" ? Step::Key : (name == "keyDown" ? Step::KeyDown : Step::KeyUp);
-        if (!NonEmptyString(v)) {
-            bad(where, "expected a key name" + Got(v));
-            return false;
-        }
+        if (!NonEmptyString(v)) return fail(where, "expected a key name" + Got(v));
         step.key = v.get<std::string>();
-        if (!KeyFromName(step.key)) {
-            bad(where, "unknown key name \"" + step.key + "\"");
-            return false;
-        }
+        if (!KeyFromName(step.key)) return fail(where, "unknown key name \"" + step.key + "\"");
     } else if (name == "probe") {
         step.kind = Step::Probe;
         if (!v.is_object() || !NonEmptyString(v.value("object", json())) || !NonEmptyString(v.value("property", json())) ||
-            (v.contains("component") && !NonEmptyString(v["component"]))) {
-            bad(where, "expected {\"object\": path, \"component\": type, \"property\": name}");
-            return false;
-        }
-        bool clean = true;
-        UnknownKeys(v, {"object", "component", "property"}, where, "", [&](const std::string& w, const std::string& m) {
-            bad(w, m);
-            clean = false;
-        });
-        if (!clean) return false;
+            (v.contains("component") && !NonEmptyString(v["component"])))
+            return fail(where, "expected {\"object\": path, \"component\": type, \"property\": name}");
+        if (!onlyKeys({"object", "component", "property"})) return false;
         step.object = v["object"].get<std::string>();
         step.property = v["property"].get<std::string>();
         step.component = v.value("component", std::string());
+    } else if (name == "timeScale") {
+        step.kind = Step::TimeScale;
+        if (!NumberIn(v, 0.0, kMaxTimeScale, step.number))
+            return fail(where, "expected a number from 0 to " + Number(kMaxTimeScale) + Got(v));
+    } else if (name == "set") {
+        step.kind = Step::Set;
+        if (!v.is_object() || !NonEmptyString(v.value("object", json())) || !NonEmptyString(v.value("component", json())) ||
+            !NonEmptyString(v.value("field", json())) || !v.contains("value"))
+            return fail(where, "expected {\"object\": path, \"component\": type, \"field\": name, \"value\": value}");
+        if (!onlyKeys({"object", "component", "field", "value"})) return false;
+        step.object = v["object"].get<std::string>();
+        step.component = v["component"].get<std::string>();
+        step.property = v["field"].get<std::string>();
+        step.value = v["value"];
     }
     return true;
 }
 
 bool Replay::ReadPoint(const json& v, Step& step) {
+    auto pixels = [&](const json& p) {
+        double x = 0, y = 0;
+        if (!p.is_array() || p.size() != 2 || !NumberIn(p[0], -kMaxPixels, kMaxPixels, x) ||
+            !NumberIn(p[1], -kMaxPixels, kMaxPixels, y))
+            return false;
+        step.point = {static_cast<float>(x), static_cast<float>(y)};
+        return true;
+    };
     if (NonEmptyString(v)) {
         step.object = v.get<std::string>();
         return true;
     }
-    double x = 0, y = 0;
-    if (v.is_array() && v.size() == 2 && NumberIn(v[0], -kMaxPixels, kMaxPixels, x) && NumberIn(v[1], -kMaxPixels, kMaxPixels, y)) {
-        step.point = {static_cast<float>(x), static_cast<float>(y)};
-        return true;
+    if (v.is_object()) {
+        if (!NonEmptyString(v.value("object", json()))) return false;
+        step.object = v["object"].get<std::string>();
+        return !v.contains("offset") || pixels(v["offset"]);
     }
-    return false;
+    return pixels(v);
 }
 
 SceneObject* Replay::FindTarget(World& world, const Step& step, Component** component, std::string& error) {
@@ -341,12 +348,76 @@ bool Replay::Check(World& world, LoadReport& report) {
         std::string error;
         glm::vec2 point;
         json value;
+        if (step.kind == Step::Set) {
+            CheckSet(world, step, report);
+            continue;
+        }
         const bool ok = step.kind == Step::Down || step.kind == Step::Move ? ResolvePoint(world, step, point, error)
                         : step.kind == Step::Probe                        ? ReadProbe(world, step, value, error)
                                                                           : true;
         if (!ok) report.Add(file_, "", step.Where(), error);
     }
     return report.Issues().size() == before;
+}
+
+Component* Replay::FindSetTarget(World& world, const Step& step, std::string& error) {
+    Component* component = nullptr;
+    if (!FindTarget(world, step, &component, error)) return nullptr;
+    if (step.property == "enabled") return component;
+    const ComponentType& type = *ComponentRegistry::Global().Find(step.component);
+    const FieldEntry* entry = type.fields.Find(step.property);
+    if (!entry) {
+        error = type.name + " has no field \"" + step.property + "\"";
+        return nullptr;
+    }
+    if (!entry->read) {
+        error = type.name + "." + step.property + " is read-only";
+        return nullptr;
+    }
+    return component;
+}
+
+bool Replay::ApplySet(World& world, const Step& step, Component& component, LoadReport& report) const {
+    const std::size_t before = report.Issues().size();
+    FieldReader reader(report, file_, DataLibrary::Current());
+    reader.field = step.Where() + ".value";
+    if (step.property == "enabled") {
+        bool enabled = true;
+        if (FieldTraits<bool>::Read(step.value, enabled, reader)) component.SetEnabled(enabled);
+        return report.Issues().size() == before;
+    }
+    // Read as a scene file's value is read; references are paths from the scene's root.
+    const ComponentType& type = *ComponentRegistry::Global().Find(step.component);
+    ReferenceScope scope;
+    for (SceneObject* root : world.Roots()) scope.AddRoot(root->Name(), root);
+    try {
+        type.fields.Find(step.property)->read(type.self(&component), step.value, reader);
+        reader.RunFixups(scope);
+    } catch (const std::exception& ex) {
+        reader.Error(ex.what());
+    }
+    return report.Issues().size() == before;
+}
+
+void Replay::CheckSet(World& world, const Step& step, LoadReport& report) const {
+    std::string error;
+    if (!FindSetTarget(world, step, error)) {
+        report.Add(file_, "", step.Where(), error);
+        return;
+    }
+    // The value is tried on a fresh component of the same type in a scratch world, inside a
+    // construction scope (no lifecycle call runs), so checking changes nothing in the scene.
+    World* current = World::Current();
+    {
+        World scratch;
+        scratch.BeginConstruction();
+        SceneObject& holder = scratch.CreateObject("replay check");
+        Component* trial = holder.AddComponent(ComponentRegistry::Global().Find(step.component)->create());
+        ApplySet(world, step, *trial, report);
+        scratch.DestroyNow(holder);
+        scratch.EndConstruction();
+    }
+    if (current) current->MakeCurrent();
 }
 
 bool Replay::Fail(const Step& step, const std::string& error) {
@@ -390,7 +461,11 @@ bool Replay::BeforeFrame(World& world, IReplayInput& input) {
         return true;
     }
     if (waitUntil_ >= 0.0) {
-        if (world.GetTime().time + 1e-9 < waitUntil_) return true;
+        if (world.GetTime().time + 1e-9 < waitUntil_) {
+            if (++waitedFrames_ <= kMaxFrames) return true;
+            return Fail(steps_[next_ - 1], "scaled time did not reach the end of the wait in " +
+                                               std::to_string(kMaxFrames) + " frames");
+        }
         waitUntil_ = -1.0;
     }
     while (next_ < steps_.size()) {
@@ -403,7 +478,10 @@ bool Replay::BeforeFrame(World& world, IReplayInput& input) {
             waitFrames_ = step.frames - 1;
             return true;
         case Step::WaitSeconds:
-            waitUntil_ = world.GetTime().time + step.seconds;
+            if (step.number > 0.0 && world.GetTime().timeScale == 0.0f)
+                return Fail(step, "the time scale is 0, so scaled time does not pass (wait frames instead)");
+            waitUntil_ = world.GetTime().time + step.number;
+            waitedFrames_ = 0;
             return true;
         case Step::Down:
             if (!ResolvePoint(world, step, p, error)) return Fail(step, error);
@@ -432,6 +510,16 @@ bool Replay::BeforeFrame(World& world, IReplayInput& input) {
         case Step::Probe:
             if (!RunProbe(world, step)) return false;
             break;
+        case Step::TimeScale: world.SetTimeScale(static_cast<float>(step.number)); break;
+        case Step::Set: {
+            Component* component = FindSetTarget(world, step, error);
+            if (!component) return Fail(step, error);
+            if (!ApplySet(world, step, *component, failures_)) {
+                next_ = steps_.size();
+                return false;
+            }
+            break;
+        }
         }
     }
     return false;

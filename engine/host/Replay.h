@@ -36,7 +36,8 @@ public:
     static constexpr double kMaxWaitSeconds = 3600.0;
     static constexpr double kMinFrameStep = 0.001, kMaxFrameStep = 0.1; // the desktop host caps a frame at 0.1 s
     static constexpr long long kMaxScreen = 16384;                      // pixels, each way
-    static constexpr double kMaxPixels = 100000.0;                      // |x| and |y| of a screen point
+    static constexpr double kMaxPixels = 100000.0;                      // |x| and |y| of a point or offset
+    static constexpr double kMaxTimeScale = 100.0;
 
     // Parses a script; problems are reported with the file and the step ("steps[3].move").
     static std::unique_ptr<Replay> Load(const std::string& path, LoadReport& report);
@@ -59,14 +60,15 @@ public:
 
 private:
     struct Step {
-        enum Kind { Wait, WaitSeconds, Down, Move, Up, Key, KeyDown, KeyUp, Probe } kind = Wait;
+        enum Kind { Wait, WaitSeconds, Down, Move, Up, Key, KeyDown, KeyUp, Probe, TimeScale, Set } kind = Wait;
         int finger = 0;
         int frames = 1;
-        double seconds = 0;
-        glm::vec2 point{0};
-        std::string object;    // a named object, projected through the main camera
-        std::string component; // probe
-        std::string property;  // probe
+        double number = 0;     // waitSeconds: seconds; timeScale: the scale
+        glm::vec2 point{0};    // a screen point, or the offset from `object`'s screen point
+        std::string object;    // a named object: projected through the main camera, probed or set
+        std::string component; // probe, set
+        std::string property;  // probe: the property; set: the field
+        nlohmann::json value;  // set
         std::string key;
         std::string label;  // "steps[3]" for messages
         std::string action; // "move"
@@ -80,6 +82,11 @@ private:
     static bool ResolvePoint(World& world, const Step& step, glm::vec2& out, std::string& error);
     static bool ReadProbe(World& world, const Step& step, nlohmann::json& value, std::string& error);
     bool RunProbe(World& world, const Step& step);
+    // The component a set step writes, once its field is known to be writable; nullptr with `error` set.
+    static Component* FindSetTarget(World& world, const Step& step, std::string& error);
+    // Writes the step's value into `component` as a scene file would; problems go to `report`.
+    bool ApplySet(World& world, const Step& step, Component& component, LoadReport& report) const;
+    void CheckSet(World& world, const Step& step, LoadReport& report) const;
     // Records why the script stops at `step` and ends it; returns false.
     bool Fail(const Step& step, const std::string& error);
 
@@ -92,6 +99,7 @@ private:
     glm::ivec2 screen_{1280, 720};
     int waitFrames_ = 0;
     double waitUntil_ = -1.0;
+    long long waitedFrames_ = 0;
     // A move in progress: interpolated from `moveFrom_` to `moveTo_` over the remaining frames.
     int moveFrames_ = 0;
     int moveTotal_ = 0;

@@ -11,14 +11,18 @@
 
 namespace {
 
-// A component with a designer field and a read-only property, for probes.
+// A component with designer fields and a read-only property, for probes and set steps.
 class ReplayGauge : public engine::Component {
 public:
     static void DeclareFields(engine::FieldSet<ReplayGauge>& f) {
         f.Add("count", &ReplayGauge::count);
+        f.Add("unlimited", &ReplayGauge::unlimited);
+        f.Add("_target", &ReplayGauge::_target);
         f.AddProperty("doubled", [](const ReplayGauge& g) { return engine::Json(g.count * 2); });
     }
     int count = 3;
+    bool unlimited = false;
+    engine::Handle<engine::SceneObject> _target;
 };
 
 // The scene the scripts below play into: "Box" five metres in front of the main camera, at
@@ -117,7 +121,11 @@ std::vector<std::string> ParseIssues(const std::string& text) {
 
 // Every mistake is listed with where it is, and a script with any mistake is not played.
 TEST(ReplayTest, MistakesAreListedAndTheScriptIsNotPlayed) {
-    const std::string none = "(expected one of wait, waitSeconds, down, move, up, key, keyDown, keyUp or probe)";
+    const std::string none =
+        "(expected one of wait, waitSeconds, down, move, up, key, keyDown, keyUp, probe, timeScale or set)";
+    const std::string point =
+        "expected [x, y] in pixels from -100000 to 100000, an object path or {\"object\": path, \"offset\": [x, y]}";
+    const std::string set = "expected {\"object\": path, \"component\": type, \"field\": name, \"value\": value}";
     const struct {
         std::string script;
         std::vector<std::string> issues;
@@ -154,12 +162,22 @@ TEST(ReplayTest, MistakesAreListedAndTheScriptIsNotPlayed) {
         {R"({"steps": [{"finger": 1}]})", {"s.json: steps[0]: no action " + none}},
         {R"({"steps": [{"jump": 1}]})", {"s.json: steps[0].jump: unknown key", "s.json: steps[0]: no action " + none}},
         {R"({"steps": [7]})", {"s.json: steps[0]: expected an object, got a whole number"}},
-        {R"({"steps": [{"down": [1e39, 0]}]})",
-         {"s.json: steps[0].down: expected [x, y] in pixels from -100000 to 100000 or an object path, got [1e+39,0]"}},
-        {R"({"steps": [{"move": ""}]})",
-         {"s.json: steps[0].move: expected [x, y] in pixels from -100000 to 100000 or an object path, got \"\""}},
-        {R"({"steps": [{"down": [1]}]})",
-         {"s.json: steps[0].down: expected [x, y] in pixels from -100000 to 100000 or an object path, got [1]"}},
+        {R"({"steps": [{"down": [1e39, 0]}]})", {"s.json: steps[0].down: " + point + ", got [1e+39,0]"}},
+        {R"({"steps": [{"move": ""}]})", {"s.json: steps[0].move: " + point + ", got \"\""}},
+        {R"({"steps": [{"down": [1]}]})", {"s.json: steps[0].down: " + point + ", got [1]"}},
+        {R"({"steps": [{"down": {"object": "A", "offset": [1, 2e5]}}]})",
+         {"s.json: steps[0].down: " + point + ", got {\"object\":\"A\",\"offset\":[1,200000.0]}"}},
+        {R"({"steps": [{"move": {"offset": [1, 2]}}]})", {"s.json: steps[0].move: " + point + ", got {\"offset\":[1,2]}"}},
+        {R"({"steps": [{"move": {"object": "A", "offest": [1, 2]}}]})", {"s.json: steps[0].move.offest: unknown key"}},
+        {R"({"steps": [{"timeScale": -1}]})", {"s.json: steps[0].timeScale: expected a number from 0 to 100, got -1"}},
+        {R"({"steps": [{"timeScale": 1e39}]})", {"s.json: steps[0].timeScale: expected a number from 0 to 100, got 1e+39"}},
+        {R"({"steps": [{"timeScale": "slow"}]})",
+         {"s.json: steps[0].timeScale: expected a number from 0 to 100, got \"slow\""}},
+        {R"({"steps": [{"set": {"object": "A", "component": "C", "field": "f"}}]})", {"s.json: steps[0].set: " + set}},
+        {R"({"steps": [{"set": {"object": "A", "component": "C", "field": "", "value": 1}}]})",
+         {"s.json: steps[0].set: " + set}},
+        {R"({"steps": [{"set": {"object": "A", "component": "C", "field": "f", "value": 1, "frames": 2}}]})",
+         {"s.json: steps[0].set.frames: unknown key"}},
         {R"({"steps": [{"up": 1}]})", {"s.json: steps[0].up: expected true, got 1"}},
         {R"({"steps": [{"key": "Esc"}]})", {"s.json: steps[0].key: unknown key name \"Esc\""}},
         {R"({"steps": [{"keyDown": 5}]})", {"s.json: steps[0].keyDown: expected a key name, got 5"}},
@@ -206,6 +224,30 @@ TEST(ReplayTest, TargetsAreCheckedAgainstTheLoadedScene) {
          {"s.json: steps[0].probe: \"Box\" has no Camera"}},
         {R"({"probe": {"object": "Box", "component": "NoSuchType", "property": "enabled"}})",
          {"s.json: steps[0].probe: unknown component type \"NoSuchType\""}},
+        {R"({"down": {"object": "Box", "offset": [5, 5]}}, {"timeScale": 0},
+            {"set": {"object": "Box", "component": "ReplayGauge", "field": "count", "value": 9}},
+            {"set": {"object": "Box", "component": "ReplayGauge", "field": "_target", "value": "Box/Lid"}},
+            {"set": {"object": "Box", "component": "ReplayGauge", "field": "enabled", "value": false}})",
+         {}},
+        {R"({"move": {"object": "Lid", "offset": [5, 5]}})", {"s.json: steps[0].move: no object \"Lid\""}},
+        {R"({"set": {"object": "Gone", "component": "ReplayGauge", "field": "count", "value": 1}})",
+         {"s.json: steps[0].set: no object \"Gone\""}},
+        {R"({"set": {"object": "Box/Lid", "component": "ReplayGauge", "field": "count", "value": 1}})",
+         {"s.json: steps[0].set: \"Box/Lid\" has no ReplayGauge"}},
+        {R"({"set": {"object": "Box", "component": "ReplayGauge", "field": "nope", "value": 1}})",
+         {"s.json: steps[0].set: ReplayGauge has no field \"nope\""}},
+        {R"({"set": {"object": "Box", "component": "ReplayGauge", "field": "doubled", "value": 1}})",
+         {"s.json: steps[0].set: ReplayGauge.doubled is read-only"}},
+        {R"({"set": {"object": "Box", "component": "ReplayGauge", "field": "count", "value": "x"}})",
+         {"s.json: steps[0].set.value: expected a whole number, got a string"}},
+        {R"({"set": {"object": "Box", "component": "ReplayGauge", "field": "count", "value": 4294967296}})",
+         {"s.json: steps[0].set.value: value 4294967296 is out of range"}},
+        {R"({"set": {"object": "Box", "component": "ReplayGauge", "field": "unlimited", "value": 1}})",
+         {"s.json: steps[0].set.value: expected true or false, got a whole number"}},
+        {R"({"set": {"object": "Box", "component": "ReplayGauge", "field": "_target", "value": "Nowhere"}})",
+         {"s.json: steps[0].set.value: no object at \"Nowhere\""}},
+        {R"({"set": {"object": "Box", "component": "ReplayGauge", "field": "enabled", "value": "yes"}})",
+         {"s.json: steps[0].set.value: expected true or false, got a string"}},
         {R"({"down": "A"}, {"up": true}, {"probe": {"object": "B", "property": "name"}})",
          {"s.json: steps[0].down: no object \"A\"", "s.json: steps[2].probe: no object \"B\""}},
     };
@@ -219,6 +261,57 @@ TEST(ReplayTest, TargetsAreCheckedAgainstTheLoadedScene) {
         for (const auto& i : report.Issues()) issues.push_back(i.ToString());
         EXPECT_EQ(issues, c.issues) << c.steps;
     }
+}
+
+// Checking a set step's value touches nothing in the scene; the value lands at the step's frame.
+TEST(ReplayTest, SetStepsChangeTheComponentAtTheirFrameOnly) {
+    Scene scene;
+    auto replay = Parsed(R"({"steps": [
+        {"set": {"object": "Box", "component": "ReplayGauge", "field": "count", "value": 7}},
+        {"set": {"object": "Box", "component": "ReplayGauge", "field": "_target", "value": "Box/Lid"}},
+        {"set": {"object": "Box", "component": "ReplayGauge", "field": "enabled", "value": false}},
+        {"wait": 1}]})");
+    ASSERT_TRUE(replay);
+    auto& gauge = *scene.world.FindObject("Box")->GetComponent<ReplayGauge>();
+    engine::LoadReport report;
+    ASSERT_TRUE(replay->Check(scene.world, report));
+    EXPECT_EQ(gauge.count, 3);
+    EXPECT_FALSE(gauge._target);
+    EXPECT_TRUE(gauge.Enabled());
+    FakeInput input;
+    ASSERT_TRUE(replay->BeforeFrame(scene.world, input));
+    EXPECT_EQ(gauge.count, 7);
+    EXPECT_EQ(gauge._target.Get(), scene.world.FindObject("Box/Lid"));
+    EXPECT_FALSE(gauge.Enabled());
+}
+
+// A time scale step changes how long a waitSeconds lasts in frames; relative points follow
+// their object on the screen.
+TEST(ReplayTest, TimeScaleAndPointsRelativeToAnObject) {
+    Scene scene;
+    auto replay = Parsed(R"({"steps": [
+        {"timeScale": 0.5}, {"down": {"object": "Box", "offset": [10, -20]}}, {"waitSeconds": 0.1},
+        {"timeScale": 1}, {"move": {"object": "Box/Lid", "offset": [-40, 0]}, "frames": 2}, {"waitSeconds": 0.1}]})");
+    ASSERT_TRUE(replay);
+    scene.world.FindObject("Box/Lid")->GetTransform().SetLocalPosition({0, 0, 0});
+    const auto frames = Play(*replay, scene.world);
+    const std::vector<std::vector<std::string>> expected = {
+        {"down 0 650,340"}, {}, {}, {}, {}, {}, {}, {"move 0 625,350"}, {"move 0 600,360"}, {}, {}, {}};
+    EXPECT_EQ(frames, expected);
+    EXPECT_EQ(scene.world.GetTime().timeScale, 1.0f);
+    EXPECT_TRUE(replay->Failures().Ok());
+}
+
+// Scaled time does not pass at time scale 0, so a waitSeconds then would never end.
+TEST(ReplayTest, WaitingSecondsAtTimeScaleZeroStopsTheRun) {
+    Scene scene;
+    auto replay = Parsed(R"({"steps": [{"timeScale": 0}, {"wait": 2}, {"waitSeconds": 0.5}, {"up": true}]})");
+    ASSERT_TRUE(replay);
+    const auto frames = Play(*replay, scene.world);
+    EXPECT_EQ(frames.size(), 2u);
+    ASSERT_EQ(replay->Failures().Issues().size(), 1u);
+    EXPECT_EQ(replay->Failures().Issues()[0].ToString(),
+              "s.json: steps[2].waitSeconds: the time scale is 0, so scaled time does not pass (wait frames instead)");
 }
 
 // A script that was never checked is checked at its first frame, and plays nothing when it fails.
