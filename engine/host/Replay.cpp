@@ -348,14 +348,17 @@ bool Replay::Check(World& world, LoadReport& report) {
         std::string error;
         glm::vec2 point;
         json value;
-        if (step.kind == Step::Set) {
-            CheckSet(world, step, report);
-            continue;
+        switch (step.kind) {
+        case Step::Down:
+        case Step::Move:
+            if (!ResolvePoint(world, step, point, error)) report.Add(file_, "", step.Where(), error);
+            break;
+        case Step::Probe:
+            if (!ReadProbe(world, step, value, error)) report.Add(file_, "", step.Where(), error);
+            break;
+        case Step::Set: CheckSet(world, step, report); break;
+        default: break;
         }
-        const bool ok = step.kind == Step::Down || step.kind == Step::Move ? ResolvePoint(world, step, point, error)
-                        : step.kind == Step::Probe                        ? ReadProbe(world, step, value, error)
-                                                                          : true;
-        if (!ok) report.Add(file_, "", step.Where(), error);
     }
     return report.Issues().size() == before;
 }

@@ -1,5 +1,6 @@
+// Replay scripts: what reading refuses, what checking against a scene refuses, and what
+// playing feeds into the input frame by frame.
 #include <gtest/gtest.h>
-
 
 #include "engine/core/World.h"
 #include "engine/data/ComponentRegistry.h"
@@ -200,6 +201,12 @@ std::unique_ptr<engine::Replay> Parsed(const std::string& text) {
     return replay;
 }
 
+// A set step on the gauge of `object`.
+std::string SetGauge(const std::string& field, const std::string& value, const std::string& object = "Box") {
+    return R"({"set": {"object": ")" + object + R"(", "component": "ReplayGauge", "field": ")" + field +
+           R"(", "value": )" + value + "}}";
+}
+
 // Objects, components and properties are looked up in the loaded scene before the first frame.
 TEST(ReplayTest, TargetsAreCheckedAgainstTheLoadedScene) {
     const struct {
@@ -224,29 +231,27 @@ TEST(ReplayTest, TargetsAreCheckedAgainstTheLoadedScene) {
          {"s.json: steps[0].probe: \"Box\" has no Camera"}},
         {R"({"probe": {"object": "Box", "component": "NoSuchType", "property": "enabled"}})",
          {"s.json: steps[0].probe: unknown component type \"NoSuchType\""}},
-        {R"({"down": {"object": "Box", "offset": [5, 5]}}, {"timeScale": 0},
-            {"set": {"object": "Box", "component": "ReplayGauge", "field": "count", "value": 9}},
-            {"set": {"object": "Box", "component": "ReplayGauge", "field": "_target", "value": "Box/Lid"}},
-            {"set": {"object": "Box", "component": "ReplayGauge", "field": "enabled", "value": false}})",
+        {R"({"down": {"object": "Box", "offset": [5, 5]}}, {"timeScale": 0}, )" + SetGauge("count", "9") + ", " +
+             SetGauge("_target", R"("Box/Lid")") + ", " + SetGauge("enabled", "false"),
          {}},
         {R"({"move": {"object": "Lid", "offset": [5, 5]}})", {"s.json: steps[0].move: no object \"Lid\""}},
-        {R"({"set": {"object": "Gone", "component": "ReplayGauge", "field": "count", "value": 1}})",
+        {SetGauge("count", "1", "Gone"),
          {"s.json: steps[0].set: no object \"Gone\""}},
-        {R"({"set": {"object": "Box/Lid", "component": "ReplayGauge", "field": "count", "value": 1}})",
+        {SetGauge("count", "1", "Box/Lid"),
          {"s.json: steps[0].set: \"Box/Lid\" has no ReplayGauge"}},
-        {R"({"set": {"object": "Box", "component": "ReplayGauge", "field": "nope", "value": 1}})",
+        {SetGauge("nope", "1"),
          {"s.json: steps[0].set: ReplayGauge has no field \"nope\""}},
-        {R"({"set": {"object": "Box", "component": "ReplayGauge", "field": "doubled", "value": 1}})",
+        {SetGauge("doubled", "1"),
          {"s.json: steps[0].set: ReplayGauge.doubled is read-only"}},
-        {R"({"set": {"object": "Box", "component": "ReplayGauge", "field": "count", "value": "x"}})",
+        {SetGauge("count", R"("x")"),
          {"s.json: steps[0].set.value: expected a whole number, got a string"}},
-        {R"({"set": {"object": "Box", "component": "ReplayGauge", "field": "count", "value": 4294967296}})",
+        {SetGauge("count", "4294967296"),
          {"s.json: steps[0].set.value: value 4294967296 is out of range"}},
-        {R"({"set": {"object": "Box", "component": "ReplayGauge", "field": "unlimited", "value": 1}})",
+        {SetGauge("unlimited", "1"),
          {"s.json: steps[0].set.value: expected true or false, got a whole number"}},
-        {R"({"set": {"object": "Box", "component": "ReplayGauge", "field": "_target", "value": "Nowhere"}})",
+        {SetGauge("_target", R"("Nowhere")"),
          {"s.json: steps[0].set.value: no object at \"Nowhere\""}},
-        {R"({"set": {"object": "Box", "component": "ReplayGauge", "field": "enabled", "value": "yes"}})",
+        {SetGauge("enabled", R"("yes")"),
          {"s.json: steps[0].set.value: expected true or false, got a string"}},
         {R"({"down": "A"}, {"up": true}, {"probe": {"object": "B", "property": "name"}})",
          {"s.json: steps[0].down: no object \"A\"", "s.json: steps[2].probe: no object \"B\""}},
@@ -266,11 +271,8 @@ TEST(ReplayTest, TargetsAreCheckedAgainstTheLoadedScene) {
 // Checking a set step's value touches nothing in the scene; the value lands at the step's frame.
 TEST(ReplayTest, SetStepsChangeTheComponentAtTheirFrameOnly) {
     Scene scene;
-    auto replay = Parsed(R"({"steps": [
-        {"set": {"object": "Box", "component": "ReplayGauge", "field": "count", "value": 7}},
-        {"set": {"object": "Box", "component": "ReplayGauge", "field": "_target", "value": "Box/Lid"}},
-        {"set": {"object": "Box", "component": "ReplayGauge", "field": "enabled", "value": false}},
-        {"wait": 1}]})");
+    auto replay = Parsed(R"({"steps": [)" + SetGauge("count", "7") + ", " + SetGauge("_target", R"("Box/Lid")") + ", " +
+                         SetGauge("enabled", "false") + R"(, {"wait": 1}]})");
     ASSERT_TRUE(replay);
     auto& gauge = *scene.world.FindObject("Box")->GetComponent<ReplayGauge>();
     engine::LoadReport report;
@@ -293,7 +295,6 @@ TEST(ReplayTest, TimeScaleAndPointsRelativeToAnObject) {
         {"timeScale": 0.5}, {"down": {"object": "Box", "offset": [10, -20]}}, {"waitSeconds": 0.1},
         {"timeScale": 1}, {"move": {"object": "Box/Lid", "offset": [-40, 0]}, "frames": 2}, {"waitSeconds": 0.1}]})");
     ASSERT_TRUE(replay);
-    scene.world.FindObject("Box/Lid")->GetTransform().SetLocalPosition({0, 0, 0});
     const auto frames = Play(*replay, scene.world);
     const std::vector<std::vector<std::string>> expected = {
         {"down 0 650,340"}, {}, {}, {}, {}, {}, {}, {"move 0 625,350"}, {"move 0 600,360"}, {}, {}, {}};
