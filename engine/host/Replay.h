@@ -1,6 +1,7 @@
-// Replay: a scripted session — fingers, keys, waits and probes — played into a world frame
-// by frame. The format is in docs/replay.md. The frame step is fixed by the host, so the same
-// replay gives the same trace.
+// Replay: a scripted session — fingers, keys, waits, probes, time scales and designer-field
+// sets — played into a world frame by frame. The format is in docs/replay.md. A script is
+// refused before its first frame when reading or checking it against the loaded scene finds
+// a mistake. The frame step is fixed by the host, so the same replay gives the same trace.
 #pragma once
 
 #include <functional>
