@@ -59,7 +59,7 @@ public:
     // Adds a component; its created and enabled calls run inside this call when the object is active.
     template <typename T, typename... CtorArgs>
     T* AddComponent(CtorArgs&&... args) {
-        auto component = std::make_unique<T>(std::forward<CtorArgs>(args)...);
+        auto component = MakeComponent<T>(std::forward<CtorArgs>(args)...);
         T* raw = component.get();
         AttachComponent(std::move(component));
         return raw;

@@ -249,7 +249,6 @@ void World::LeaveLists(Component& c) {
 }
 
 void World::RunList(CallList list) {
-    static constexpr std::uint8_t bits[3] = {Component::kFrameCall, Component::kLateCall, Component::kPhysicsCall};
     static constexpr const char* names[3] = {"OnFrame", "OnLateFrame", "OnPhysicsStep"};
     auto& entries = lists_[list];
     const std::size_t n = entries.size();
@@ -267,12 +266,6 @@ void World::RunList(CallList list) {
             LogCallException(c, names[list], ex.what());
         } catch (...) {
             LogCallException(c, names[list], "unknown exception");
-        }
-        // The base hook clears its bit: the component does not use this call and leaves the list.
-        if (entries[i] == c && !(c->callMask_ & bits[list])) {
-            entries[i] = nullptr;
-            c->listIndex_[list] = -1;
-            listDirty_[list] = true;
         }
     }
     --iterating_[list];

@@ -35,7 +35,7 @@ public:
         ComponentType type;
         type.name = std::move(name);
         type.type = std::type_index(typeid(T));
-        type.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+        type.create = [] { return std::unique_ptr<Component>(MakeComponent<T>()); };
         type.self = [](Component* c) -> void* { return static_cast<T*>(c); };
         if constexpr (HasDeclareFields<T>) {
             FieldSet<T> set(type.fields);

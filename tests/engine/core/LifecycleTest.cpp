@@ -133,12 +133,67 @@ TEST_F(LifecycleTest, DelayedDestroyUsesScaledGameTime) {
     EXPECT_FALSE(h);
 }
 
-TEST_F(LifecycleTest, ComponentWithoutFrameOverrideLeavesTheFrameList) {
-    SceneObject& o = world.CreateObject("A");
-    o.AddComponent<Recorder>(log, "quiet", /*withFrame=*/false);
-    world.Step(kDt);
-    world.Step(kDt);
-    EXPECT_EQ(log.Take(), (Calls{"quiet:Created", "quiet:Enabled", "quiet:FirstFrame"}));
+// Overrides that also call the base hook keep every call, through a disable and enable.
+TEST_F(LifecycleTest, OverridesThatCallTheBaseHookKeepTheirCalls) {
+    struct Chained : engine::Component {
+        int frames = 0, lateFrames = 0, steps = 0;
+        void OnFrame() override {
+            ++frames;
+            Component::OnFrame();
+        }
+        void OnLateFrame() override {
+            ++lateFrames;
+            Component::OnLateFrame();
+        }
+        void OnPhysicsStep() override {
+            ++steps;
+            Component::OnPhysicsStep();
+        }
+    };
+    auto* made = world.CreateObject("A").AddComponent<Chained>();
+    // Made outside MakeComponent: its type is not known, so every hook is called.
+    auto* unknown = static_cast<Chained*>(world.CreateObject("B").AddComponent(std::make_unique<Chained>()));
+    for (int frame = 1; frame <= 10; ++frame) {
+        if (frame == 6) {
+            made->SetEnabled(false);
+            made->SetEnabled(true);
+        }
+        world.Step(0.02f); // one physics step a frame
+    }
+    EXPECT_EQ(made->frames, 10);
+    EXPECT_EQ(made->lateFrames, 10);
+    // Physics steps run before a newly enabled component joins: frames 1 and 6 have none.
+    EXPECT_EQ(made->steps, 8);
+    EXPECT_EQ(unknown->frames, 10);
+    EXPECT_EQ(unknown->steps, 9);
+}
+
+namespace hooks {
+struct None : engine::Component {
+    void OnCreated() override {}
+};
+struct PublicFrame : engine::Component {
+    void OnFrame() override {}
+};
+struct InheritedFrame : PublicFrame {};
+class PrivateLate final : public engine::Component {
+    void OnLateFrame() override {}
+};
+class ProtectedStepAndFrame : public engine::Component {
+protected:
+    void OnFrame() override {}
+    void OnPhysicsStep() override {}
+};
+} // namespace hooks
+
+// The world calls the frame hooks a type overrides, whatever the override's access.
+TEST(FrameHooksTest, AreReadFromTheType) {
+    using H = engine::detail::FrameHooks;
+    EXPECT_EQ(H::Of<hooks::None>(), 0);
+    EXPECT_EQ(H::Of<hooks::PublicFrame>(), H::kFrame);
+    EXPECT_EQ(H::Of<hooks::InheritedFrame>(), H::kFrame);
+    EXPECT_EQ(H::Of<hooks::PrivateLate>(), H::kLate);
+    EXPECT_EQ(H::Of<hooks::ProtectedStepAndFrame>(), H::kFrame | H::kPhysics);
 }
 
 TEST_F(LifecycleTest, ExceptionInACallIsLoggedWithThePathAndTheFrameGoesOn) {
