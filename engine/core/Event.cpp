@@ -8,13 +8,4 @@ void LogHandlerException(const char* what) {
     Log::Error(std::string("exception in event handler: ") + what);
 }
 
-std::vector<void*>& EventScratch() {
-    static std::vector<void*> scratch = [] {
-        std::vector<void*> v;
-        v.reserve(256);
-        return v;
-    }();
-    return scratch;
-}
-
 } // namespace engine::detail

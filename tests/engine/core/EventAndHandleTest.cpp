@@ -53,6 +53,52 @@ TEST(EventTest, ThrowingHandlerDoesNotStopTheRaiseAndSnapshotCopiesTheList) {
     EXPECT_EQ(after, 2);
 }
 
+struct Subscriber : engine::Component {
+    inline static int heard = 0;
+    int own = 0;
+    void Hear(int) {
+        ++heard;
+        ++own; // touches the subscriber's memory, so a call on a freed one shows under ASan
+    }
+};
+
+// Subscribers destroyed without unsubscribing are skipped from the moment their destruction
+// starts, and dropped; the live ones keep working by identity.
+TEST(EventTest, SubscriptionOfADestroyedObjectIsSkippedAndDropped) {
+    engine::World world;
+    engine::Event<int> ev;
+    auto* kept = world.CreateObject("Kept").AddComponent<Subscriber>();
+    auto& gone = world.CreateObject("Gone");
+    auto* goneSubscriber = gone.AddComponent<Subscriber>();
+    auto& killedMidRaise = world.CreateObject("KilledMidRaise");
+    auto* laterSubscriber = killedMidRaise.AddComponent<Subscriber>();
+    engine::Event<bool> toggle; // a scene object as the target
+    toggle.Add(&gone, &engine::SceneObject::SetActive);
+
+    ev.Add(kept, &Subscriber::Hear);
+    ev.Add(goneSubscriber, &Subscriber::Hear);
+    ev.Add([&world, h = engine::Handle<engine::SceneObject>(&killedMidRaise)](int) {
+        if (h) world.DestroyNow(*h);
+    });
+    ev.Add(laterSubscriber, &Subscriber::Hear);
+    auto snapshot = ev.Snapshot();
+    world.DestroyNow(gone);
+    world.Step(0.1f); // the memory of "Gone" is released
+
+    Subscriber::heard = 0;
+    ev.Raise(1);
+    EXPECT_EQ(Subscriber::heard, 1); // "KilledMidRaise" is destroyed by an earlier handler of this raise
+    EXPECT_EQ(ev.ListenerCount(), 2u);
+    world.Step(0.1f);
+    snapshot(2);
+    toggle.Raise(false);
+    EXPECT_EQ(Subscriber::heard, 2);
+    EXPECT_EQ(kept->own, 2);
+    EXPECT_FALSE(toggle.HasListeners());
+    ev.Remove(kept, &Subscriber::Hear);
+    EXPECT_EQ(ev.ListenerCount(), 1u);
+}
+
 struct Thing : engine::Component {
     inline static engine::Handle<Thing> Instance;
     void OnCreated() override { Instance = this; }
