@@ -10,6 +10,30 @@ namespace engine {
 
 World* World::current_ = nullptr;
 
+namespace {
+// The part of a scratch stack that one walk uses. Walks nest (a lifecycle call may activate or
+// destroy other objects), each above the one it interrupts, and give their part back when they
+// end, so the stack keeps its capacity and a steady frame allocates nothing. Entries are read
+// by index: a nested walk may move the storage.
+template <typename T>
+class ScratchPart {
+public:
+    explicit ScratchPart(std::vector<T>& stack) : stack_(stack), begin_(stack.size()) {}
+    ~ScratchPart() { stack_.erase(stack_.begin() + static_cast<std::ptrdiff_t>(begin_), stack_.end()); }
+    ScratchPart(const ScratchPart&) = delete;
+    ScratchPart& operator=(const ScratchPart&) = delete;
+
+    void Add(T value) { stack_.push_back(std::move(value)); }
+    std::size_t Size() const { return stack_.size() - begin_; }
+    T& operator[](std::size_t i) { return stack_[begin_ + i]; }
+    std::vector<T>& Stack() { return stack_; }
+
+private:
+    std::vector<T>& stack_;
+    std::size_t begin_;
+};
+} // namespace
+
 void LogCallException(const Object* where, const char* call, const char* what) {
     std::string path = "world";
     if (auto* c = dynamic_cast<const Component*>(where))
@@ -144,17 +168,19 @@ void World::BeginConstruction() { ++constructionDepth_; }
 void World::EndConstruction() {
     if (constructionDepth_ == 0) return;
     if (--constructionDepth_ > 0) return;
-    std::vector<Handle<SceneObject>> tops(constructed_.begin(), constructed_.end());
+    ScratchPart<Handle<SceneObject>> tops(topScratch_);
+    for (SceneObject* o : constructed_) tops.Add(o);
     constructed_.clear();
-    std::vector<SceneObject*> subtree;
-    for (auto& h : tops) {
-        if (!h) continue;
-        subtree.clear();
-        CollectSubtree(*h, subtree);
-        for (SceneObject* o : subtree) o->constructing_ = false;
+    for (std::size_t i = 0; i < tops.Size(); ++i) {
+        if (!tops[i]) continue;
+        ScratchPart<SceneObject*> subtree(objectScratch_);
+        CollectSubtree(*tops[i], subtree.Stack());
+        for (std::size_t j = 0; j < subtree.Size(); ++j) subtree[j]->constructing_ = false;
     }
-    for (auto& h : tops)
-        if (h && (!h->parent_ || !h->parent_->constructing_)) SyncLifecycle(*h);
+    for (std::size_t i = 0; i < tops.Size(); ++i) {
+        SceneObject* top = tops[i].Get();
+        if (top && (!top->parent_ || !top->parent_->constructing_)) SyncLifecycle(*top);
+    }
 }
 
 // Appends `top` and its descendants depth first, each parent before its children, children in order.
@@ -167,25 +193,26 @@ void World::CollectSubtree(SceneObject& top, std::vector<SceneObject*>& out) {
 
 void World::SyncLifecycle(SceneObject& top) {
     if (top.constructing_ || top.destroying_) return;
-    std::vector<SceneObject*> subtree;
-    CollectSubtree(top, subtree);
+    ScratchPart<SceneObject*> subtree(objectScratch_);
+    CollectSubtree(top, subtree.Stack());
     // Effective flags first, so every call below sees the final state of the tree.
-    for (SceneObject* o : subtree) {
+    for (std::size_t i = 0; i < subtree.Size(); ++i) {
+        SceneObject* o = subtree[i];
         const bool parentActive = o->parent_ ? o->parent_->activeInHierarchy_ : true;
         o->activeInHierarchy_ = o->activeSelf_ && parentActive && !o->destroying_;
     }
-    std::vector<Handle<Component>> components;
-    for (SceneObject* o : subtree)
-        for (auto& c : o->components_) components.emplace_back(c.get());
+    ScratchPart<Handle<Component>> components(componentScratch_);
+    for (std::size_t i = 0; i < subtree.Size(); ++i)
+        for (auto& c : subtree[i]->components_) components.Add(c.get());
     // All created calls of the tree, then all enabled and disabled calls.
-    for (auto& h : components) {
-        Component* c = h.Get();
+    for (std::size_t i = 0; i < components.Size(); ++i) {
+        Component* c = components[i].Get();
         if (!c || c->created_ || c->destroying_ || !c->owner_->activeInHierarchy_) continue;
         c->created_ = true;
         Guarded(c, "OnCreated", [c] { c->OnCreated(); });
     }
-    for (auto& h : components) {
-        Component* c = h.Get();
+    for (std::size_t i = 0; i < components.Size(); ++i) {
+        Component* c = components[i].Get();
         if (!c || c->destroying_) continue;
         const bool should = c->created_ && c->enabled_ && c->owner_->activeInHierarchy_;
         if (should && !c->activeEnabled_)
@@ -289,17 +316,22 @@ void World::CompactList(CallList list) {
 void World::RunFirstFrames() {
     if (pendingStarts_.empty()) return;
     const std::uint64_t frame = time_.frameCount;
-    std::vector<PendingStart> due;
-    std::vector<PendingStart> later;
-    for (auto& p : pendingStarts_) (p.frame < frame ? due : later).push_back(p);
-    pendingStarts_ = std::move(later);
-    for (auto& p : due) {
-        Component* c = p.component.Get();
+    // Those enabled before this frame are due; those enabled in it (and during the calls
+    // below) wait in pendingStarts_ for the next.
+    ScratchPart<PendingStart> due(startScratch_);
+    std::erase_if(pendingStarts_, [&](const PendingStart& p) {
+        if (p.frame >= frame) return false;
+        due.Add(p);
+        return true;
+    });
+    for (std::size_t i = 0; i < due.Size(); ++i) {
+        const Handle<Component> h = due[i].component;
+        Component* c = h.Get();
         if (!c || !c->activeEnabled_ || c->destroying_) continue;
         if (!c->started_) {
             c->started_ = true;
             Guarded(c, "OnFirstFrame", [c] { c->OnFirstFrame(); });
-            if (!p.component || !c->activeEnabled_) continue;
+            if (!h || !c->activeEnabled_) continue;
         }
         JoinLists(*c);
     }
@@ -376,26 +408,27 @@ void World::SetFixedDeltaTime(float step) {
     time_.fixedDeltaTime = step;
 }
 
-// Every component that is enabled and active now, parents before children.
-std::vector<Handle<Component>> World::ActiveComponents() {
-    std::vector<SceneObject*> subtree;
-    for (SceneObject* root : rootViews_) CollectSubtree(*root, subtree);
-    std::vector<Handle<Component>> active;
-    for (SceneObject* o : subtree)
-        for (auto& c : o->components_)
-            if (c->activeEnabled_) active.emplace_back(c.get());
-    return active;
+// Calls fn on every component that is enabled and active now, parents before children,
+// skipping those that an earlier call disabled or destroyed.
+template <typename F>
+void World::ForEachActiveComponent(F&& fn) {
+    ScratchPart<SceneObject*> objects(objectScratch_);
+    for (SceneObject* root : rootViews_) CollectSubtree(*root, objects.Stack());
+    ScratchPart<Handle<Component>> active(componentScratch_);
+    for (std::size_t i = 0; i < objects.Size(); ++i)
+        for (auto& c : objects[i]->components_)
+            if (c->activeEnabled_) active.Add(c.get());
+    for (std::size_t i = 0; i < active.Size(); ++i)
+        if (Component* c = active[i].Get(); c && c->activeEnabled_) fn(*c);
 }
 
 void World::SetAppPaused(bool paused) {
-    for (auto& h : ActiveComponents())
-        if (Component* c = h.Get()) Guarded(c, "OnAppPause", [&] { c->OnAppPause(paused); });
+    ForEachActiveComponent([&](Component& c) { Guarded(&c, "OnAppPause", [&] { c.OnAppPause(paused); }); });
     ForEachSystem("OnAppPause", [&](WorldSystem& s) { s.OnAppPause(*this, paused); });
 }
 
 void World::SetAppFocused(bool focused) {
-    for (auto& h : ActiveComponents())
-        if (Component* c = h.Get()) Guarded(c, "OnAppFocus", [&] { c->OnAppFocus(focused); });
+    ForEachActiveComponent([&](Component& c) { Guarded(&c, "OnAppFocus", [&] { c.OnAppFocus(focused); }); });
     ForEachSystem("OnAppFocus", [&](WorldSystem& s) { s.OnAppFocus(*this, focused); });
 }
 
@@ -455,22 +488,23 @@ void World::DestroyComponentNow(Component& c) {
 
 void World::DestroyObjectNow(SceneObject& o) {
     if (o.destroying_) return;
-    std::vector<SceneObject*> subtree;
-    CollectSubtree(o, subtree);
-    for (SceneObject* s : subtree) s->destroying_ = true;
+    ScratchPart<SceneObject*> subtree(objectScratch_);
+    CollectSubtree(o, subtree.Stack());
+    for (std::size_t i = 0; i < subtree.Size(); ++i) subtree[i]->destroying_ = true;
     // Disabled calls parent first, then destroyed calls children first.
-    for (SceneObject* s : subtree)
-        for (auto& c : s->components_)
+    for (std::size_t i = 0; i < subtree.Size(); ++i)
+        for (auto& c : subtree[i]->components_)
             if (c->activeEnabled_) DisableComponent(*c);
-    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
-        for (auto& c : (*it)->components_) {
+    for (std::size_t i = subtree.Size(); i-- > 0;) {
+        for (auto& c : subtree[i]->components_) {
             c->destroying_ = true;
             if (c->routineCount_ > 0) StopRoutinesOf(*c);
             Component* raw = c.get();
             if (raw->created_) Guarded(raw, "OnDestroyed", [raw] { raw->OnDestroyed(); });
         }
     }
-    for (SceneObject* s : subtree) {
+    for (std::size_t i = 0; i < subtree.Size(); ++i) {
+        SceneObject* s = subtree[i];
         for (auto& c : s->components_) c->ReleaseSlot();
         s->transform_.ReleaseSlot();
         s->activeInHierarchy_ = false;
@@ -481,29 +515,29 @@ void World::DestroyObjectNow(SceneObject& o) {
 }
 
 void World::ProcessDestroys() {
+    // Destroyed calls may ask for more destruction: that waits for the next round.
     while (!endOfFrameDestroys_.empty()) {
-        std::vector<Handle<Object>> batch;
-        batch.swap(endOfFrameDestroys_);
-        for (auto& h : batch)
-            if (Object* o = h.Get()) DestroyNow(*o);
+        destroyBatch_.swap(endOfFrameDestroys_);
+        for (std::size_t i = 0; i < destroyBatch_.size(); ++i)
+            if (Object* o = destroyBatch_[i].Get()) DestroyNow(*o);
+        destroyBatch_.clear();
     }
     if (delayedDestroys_.empty()) return;
-    std::vector<DelayedDestroy> due;
+    ScratchPart<Handle<Object>> due(destroyScratch_);
     std::erase_if(delayedDestroys_, [&](const DelayedDestroy& d) {
         if (!d.target) return true;
         if (d.due > time_.time) return false;
-        due.push_back(d);
+        due.Add(d.target);
         return true;
     });
-    for (auto& d : due)
-        if (Object* o = d.target.Get()) DestroyNow(*o);
+    for (std::size_t i = 0; i < due.Size(); ++i)
+        if (Object* o = due[i].Get()) DestroyNow(*o);
 }
 
 void World::FreeGraveyard() {
-    if (graveyard_.empty()) return;
-    std::vector<std::unique_ptr<Object>> dead;
-    dead.swap(graveyard_);
-    dead.clear();
+    // Swapped out first: a destructor that destroys something else leaves it for the next frame.
+    freeing_.swap(graveyard_);
+    freeing_.clear();
 }
 
 // ---------------------------------------------------------------- routines

@@ -203,7 +203,8 @@ private:
     void DestroyComponentNow(Component& c);
     void DestroyObjectNow(SceneObject& o);
     void CollectSubtree(SceneObject& top, std::vector<SceneObject*>& out);
-    std::vector<Handle<Component>> ActiveComponents();
+    template <typename F>
+    void ForEachActiveComponent(F&& fn);
     bool SwitchScene(const std::string& name); // false when the scene did not build
     void UpdateAsyncLoads();
     void FreeGraveyard();
@@ -225,6 +226,14 @@ private:
     std::vector<Handle<Object>> endOfFrameDestroys_;
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<std::unique_ptr<Object>> graveyard_;
+    std::vector<std::unique_ptr<Object>> freeing_;
+    std::vector<Handle<Object>> destroyBatch_;
+    // Scratch stacks reused by the tree walks, so that steady churn allocates nothing.
+    std::vector<SceneObject*> objectScratch_;
+    std::vector<Handle<Component>> componentScratch_;
+    std::vector<Handle<SceneObject>> topScratch_;
+    std::vector<PendingStart> startScratch_;
+    std::vector<Handle<Object>> destroyScratch_;
     std::vector<std::unique_ptr<RoutineRecord>> routines_;
     std::vector<std::uint32_t> freeRoutines_;
     std::vector<SceneObject*> constructed_;
