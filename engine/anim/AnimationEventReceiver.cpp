@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/core/internal/Guarded.h"
 
 namespace engine {
 
@@ -41,7 +42,7 @@ int DispatchAnimationEvent(SceneObject& object, const AnimationEvent& event) {
         if (!receiver) continue;
         const Object* where = dynamic_cast<const Object*>(receiver);
         bool ran = false;
-        object.GetWorld().Guarded(where, event.function.c_str(), [&] {
+        detail::Guarded(where, event.function.c_str(), [&] {
             ran = true; // a handler that throws still counts as found
             ran = receiver->OnAnimationEvent(event);
         });

@@ -1,5 +1,7 @@
 #include "engine/anim/AnimationSystem.h"
 
+#include "engine/core/internal/Guarded.h"
+
 #include <algorithm>
 
 namespace engine {
@@ -30,7 +32,7 @@ void AnimationSystem::AfterFrame(World& world) {
         if (!c || !c->IsActiveAndEnabled()) continue;
         auto* driver = dynamic_cast<AnimationDriver*>(c);
         if (!driver) continue;
-        world.Guarded(c, "animation", [&] { driver->AdvanceFrame(time); });
+        detail::Guarded(c, "animation", [&] { driver->AdvanceFrame(time); });
     }
     snapshot_.clear();
 }

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/RoutineRecord.h"
+#include "engine/core/internal/Guarded.h"
 
 namespace engine {
 
@@ -34,13 +35,21 @@ private:
 };
 } // namespace
 
-void LogCallException(const Object* where, const char* call, const char* what) {
+void detail::LogCallException(const Object* where, const char* call, const char* what) {
     std::string path = "world";
     if (auto* c = dynamic_cast<const Component*>(where))
         path = c->Path();
     else if (auto* o = dynamic_cast<const SceneObject*>(where))
         path = o->Path();
     Log::Error(path + ": " + call + ": " + what);
+}
+
+template <typename F>
+void World::ForEachSystem(const char* call, F&& fn) {
+    ++walkingSystems_;
+    for (auto& s : systems_) detail::Guarded(nullptr, call, [&] { fn(*s.system); });
+    --walkingSystems_;
+    FlushPendingSystems();
 }
 
 World::World() {
@@ -56,7 +65,7 @@ World::~World() {
         if (r->active) r->root = Task();
     FreeGraveyard();
     FlushPendingSystems();
-    for (auto& s : systems_) Guarded(nullptr, "OnWorldShutdown", [&] { s.system->OnWorldShutdown(*this); });
+    for (auto& s : systems_) detail::Guarded(nullptr, "OnWorldShutdown", [&] { s.system->OnWorldShutdown(*this); });
     systems_.clear();
     if (current_ == this) current_ = nullptr;
 }
@@ -209,7 +218,7 @@ void World::SyncLifecycle(SceneObject& top) {
         Component* c = components[i].Get();
         if (!c || c->created_ || c->destroying_ || !c->owner_->activeInHierarchy_) continue;
         c->created_ = true;
-        Guarded(c, "OnCreated", [c] { c->OnCreated(); });
+        detail::Guarded(c, "OnCreated", [c] { c->OnCreated(); });
     }
     for (std::size_t i = 0; i < components.Size(); ++i) {
         Component* c = components[i].Get();
@@ -228,7 +237,7 @@ void World::SyncComponent(Component& c) {
     Handle<Component> h(&c);
     if (!c.created_) {
         c.created_ = true;
-        Guarded(&c, "OnCreated", [&c] { c.OnCreated(); });
+        detail::Guarded(&c, "OnCreated", [&c] { c.OnCreated(); });
     }
     if (h && !c.destroying_ && c.enabled_ && o.activeInHierarchy_ && !c.activeEnabled_) EnableComponent(c);
 }
@@ -246,7 +255,7 @@ void World::SetComponentEnabled(Component& c, bool enabled) {
 
 void World::EnableComponent(Component& c) {
     c.activeEnabled_ = true;
-    Guarded(&c, "OnEnabled", [&c] { c.OnEnabled(); });
+    detail::Guarded(&c, "OnEnabled", [&c] { c.OnEnabled(); });
     if (c.activeEnabled_ && c.IsAlive()) pendingStarts_.push_back({Handle<Component>(&c), time_.frameCount});
 }
 
@@ -254,7 +263,7 @@ void World::DisableComponent(Component& c) {
     c.activeEnabled_ = false;
     LeaveLists(c);
     if (c.routineCount_ > 0) StopRoutinesOf(c);
-    Guarded(&c, "OnDisabled", [&c] { c.OnDisabled(); });
+    detail::Guarded(&c, "OnDisabled", [&c] { c.OnDisabled(); });
 }
 
 void World::JoinLists(Component& c) {
@@ -290,9 +299,9 @@ void World::RunList(CallList list) {
             case kPhysicsList: c->OnPhysicsStep(); break;
             }
         } catch (const std::exception& ex) {
-            LogCallException(c, names[list], ex.what());
+            detail::LogCallException(c, names[list], ex.what());
         } catch (...) {
-            LogCallException(c, names[list], "unknown exception");
+            detail::LogCallException(c, names[list], "unknown exception");
         }
     }
     --iterating_[list];
@@ -330,7 +339,7 @@ void World::RunFirstFrames() {
         if (!c || !c->activeEnabled_ || c->destroying_) continue;
         if (!c->started_) {
             c->started_ = true;
-            Guarded(c, "OnFirstFrame", [c] { c->OnFirstFrame(); });
+            detail::Guarded(c, "OnFirstFrame", [c] { c->OnFirstFrame(); });
             if (!h || !c->activeEnabled_) continue;
         }
         JoinLists(*c);
@@ -423,12 +432,12 @@ void World::ForEachActiveComponent(F&& fn) {
 }
 
 void World::SetAppPaused(bool paused) {
-    ForEachActiveComponent([&](Component& c) { Guarded(&c, "OnAppPause", [&] { c.OnAppPause(paused); }); });
+    ForEachActiveComponent([&](Component& c) { detail::Guarded(&c, "OnAppPause", [&] { c.OnAppPause(paused); }); });
     ForEachSystem("OnAppPause", [&](WorldSystem& s) { s.OnAppPause(*this, paused); });
 }
 
 void World::SetAppFocused(bool focused) {
-    ForEachActiveComponent([&](Component& c) { Guarded(&c, "OnAppFocus", [&] { c.OnAppFocus(focused); }); });
+    ForEachActiveComponent([&](Component& c) { detail::Guarded(&c, "OnAppFocus", [&] { c.OnAppFocus(focused); }); });
     ForEachSystem("OnAppFocus", [&](WorldSystem& s) { s.OnAppFocus(*this, focused); });
 }
 
@@ -474,7 +483,7 @@ void World::DestroyComponentNow(Component& c) {
     c.destroying_ = true;
     if (c.activeEnabled_) DisableComponent(c);
     if (c.routineCount_ > 0) StopRoutinesOf(c);
-    if (c.created_) Guarded(&c, "OnDestroyed", [&c] { c.OnDestroyed(); });
+    if (c.created_) detail::Guarded(&c, "OnDestroyed", [&c] { c.OnDestroyed(); });
     c.ReleaseSlot();
     auto& owned = c.owner_->components_;
     for (auto it = owned.begin(); it != owned.end(); ++it) {
@@ -500,7 +509,7 @@ void World::DestroyObjectNow(SceneObject& o) {
             c->destroying_ = true;
             if (c->routineCount_ > 0) StopRoutinesOf(*c);
             Component* raw = c.get();
-            if (raw->created_) Guarded(raw, "OnDestroyed", [raw] { raw->OnDestroyed(); });
+            if (raw->created_) detail::Guarded(raw, "OnDestroyed", [raw] { raw->OnDestroyed(); });
         }
     }
     for (std::size_t i = 0; i < subtree.Size(); ++i) {
@@ -583,9 +592,9 @@ void World::ResumeRecord(RoutineRecord& record) {
             try {
                 std::rethrow_exception(ex);
             } catch (const std::exception& e) {
-                LogCallException(record.host, "routine", e.what());
+                detail::LogCallException(record.host, "routine", e.what());
             } catch (...) {
-                LogCallException(record.host, "routine", "unknown exception");
+                detail::LogCallException(record.host, "routine", "unknown exception");
             }
         }
         FinishRecord(record);
@@ -654,7 +663,7 @@ void World::ResumeRoutines(bool endOfFrame) {
         case RoutineWait::EndOfFrame: ready = endOfFrame && r.waitSerial < serial; break;
         case RoutineWait::Condition:
             if (!endOfFrame && r.waitFrame < frame && r.condition) {
-                Guarded(r.host, "routine condition", [&] { ready = r.condition(); });
+                detail::Guarded(r.host, "routine condition", [&] { ready = r.condition(); });
             }
             break;
         case RoutineWait::None: break;

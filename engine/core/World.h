@@ -1,19 +1,20 @@
 // World: owns the scene tree and runs the frame.
 //
 // One frame (Step) runs, in this order:
-//   1-2  systems' BeforeFrame (input poll, UI event dispatch)
-//   3    physics steps (0..n at the fixed step, by an accumulator in scaled time, capped):
-//        components' OnPhysicsStep, then systems' PhysicsStep
-//   4    OnFirstFrame of components that became active before this frame
-//   5    OnFrame
-//   6    routine resumptions (next frame, scaled and real waits, conditions)
-//   7    OnLateFrame
-//   8-9  systems' AfterFrame (animation, UI layout, render)
-//   10   end-of-frame routine resumptions
-//   11   end-of-frame and delayed destruction; systems' EndOfFrame
-//   12   a requested scene switch and the scene-loaded notification
-// Exceptions escaping any call the world makes are caught there and logged with the
-// object's path; the frame goes on.
+//   1  systems' BeforeFrame, in their order: input poll (100), UI event dispatch (200), audio (500)
+//   2  physics steps: each whole fixed step of scaled time (0.02 s by default; at most 8 a frame,
+//      the rest is dropped) runs components' OnPhysicsStep, then systems' PhysicsStep
+//   3  OnFirstFrame of components enabled before this frame; from here they get frame calls
+//   4  OnFrame
+//   5  routine resumptions: next frame, scaled and real waits, conditions
+//   6  OnLateFrame
+//   7  systems' AfterFrame: animation (150), UI layout (200), audio (500), render (900)
+//   8  end-of-frame routine resumptions
+//   9  end-of-frame and delayed destruction, then systems' EndOfFrame (preference flush, 1000)
+//   10 a requested scene switch, then asynchronous loads; each switch raises SceneLoaded
+// Then the memory of objects destroyed during the frame is released. docs/architecture.md
+// keeps the same list. An exception escaping any call the world makes is caught there and
+// logged with the object's path; the frame goes on.
 #pragma once
 
 #include <cstdint>
@@ -150,24 +151,24 @@ public:
     // Raised after a scene switch, once the new scene's created and enabled calls have run.
     inline static Event<const SceneInfo&, LoadSceneMode> SceneLoaded;
 
-    // ---- routines (used by Component) ----
+    // ---- routines ----
+    // Routines started with Component::StartRoutine that have not ended or been stopped.
+    std::size_t RunningRoutineCount() const;
+
+private:
+    // The plumbing below serves the scene tree's own types; the game goes through them.
+    friend class SceneObject;
+    friend class Component;
+    friend class Routine;
+    friend void detail::SetWait(Task::HandleType, RoutineWait, double, std::function<bool()>*);
+
     Routine StartRoutine(Component& host, Task task);
     bool IsRoutineRunning(std::uint32_t index, std::uint32_t generation) const;
     void StopRoutine(std::uint32_t index, std::uint32_t generation);
     void StopRoutinesOf(Component& host);
-    std::size_t RunningRoutineCount() const;
-
-    // ---- used by SceneObject and Component ----
+    // Brings the enable state of every component under `top` in line with the tree's flags.
     void SyncLifecycle(SceneObject& top);
     void SetComponentEnabled(Component& component, bool enabled);
-    // Runs fn, logging any exception with the object's path and the call's name.
-    template <typename F>
-    void Guarded(const Object* where, const char* call, F&& fn);
-
-private:
-    friend class SceneObject;
-    friend void detail::SetWait(Task::HandleType, RoutineWait, double, std::function<bool()>*);
-    friend struct Task::FinalAwaiter;
 
     struct SystemEntry {
         std::type_index type;
@@ -251,26 +252,5 @@ private:
     std::string requestedScene_;
     std::vector<std::shared_ptr<SceneLoadOperation>> asyncLoads_;
 };
-
-void LogCallException(const Object* where, const char* call, const char* what);
-
-template <typename F>
-void World::ForEachSystem(const char* call, F&& fn) {
-    ++walkingSystems_;
-    for (auto& s : systems_) Guarded(nullptr, call, [&] { fn(*s.system); });
-    --walkingSystems_;
-    FlushPendingSystems();
-}
-
-template <typename F>
-void World::Guarded(const Object* where, const char* call, F&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& ex) {
-        LogCallException(where, call, ex.what());
-    } catch (...) {
-        LogCallException(where, call, "unknown exception");
-    }
-}
 
 } // namespace engine

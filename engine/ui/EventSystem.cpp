@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/core/internal/Guarded.h"
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/UiSystem.h"
 
@@ -43,7 +44,7 @@ void EventSystem::SetSelected(SceneObject* object) {
         for (const auto& c : target->Components()) components.push_back(c.get());
         for (Component* c : components) {
             if (!c->IsActiveAndEnabled()) continue;
-            GetWorld().Guarded(c, select ? "OnSelect" : "OnDeselect", [&] {
+            detail::Guarded(c, select ? "OnSelect" : "OnDeselect", [&] {
                 if (select) {
                     if (auto* h = dynamic_cast<ISelectHandler*>(c)) h->OnSelect();
                 } else if (auto* h = dynamic_cast<IDeselectHandler*>(c)) {

@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/LayoutInterfaces.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/core/internal/Guarded.h"
 
 #include <algorithm>
 #include <limits>
@@ -18,7 +19,7 @@ void CalculateInputs(SceneObject& o, int axis) {
     for (const auto& c : o.Components()) {
         if (!c->IsActiveAndEnabled()) continue;
         if (auto* e = dynamic_cast<ILayoutElement*>(c.get())) {
-            o.GetWorld().Guarded(c.get(), "CalculateLayoutInput", [&] {
+            detail::Guarded(c.get(), "CalculateLayoutInput", [&] {
                 if (axis == 0)
                     e->CalculateLayoutInputHorizontal();
                 else
@@ -35,7 +36,7 @@ void SetLayout(SceneObject& o, int axis) {
             if (!c->IsActiveAndEnabled()) continue;
             auto* ctrl = dynamic_cast<ILayoutController*>(c.get());
             if (!ctrl || ctrl->SizesItself() != (pass == 0)) continue;
-            o.GetWorld().Guarded(c.get(), "SetLayout", [&] {
+            detail::Guarded(c.get(), "SetLayout", [&] {
                 if (axis == 0)
                     ctrl->SetLayoutHorizontal();
                 else

@@ -1,6 +1,7 @@
 #include "engine/ui/UiSystem.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/internal/Guarded.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
@@ -83,7 +84,7 @@ SceneObject* FindHandler(SceneObject* o) {
 // Calls `fn` on every enabled component of `target` implementing I (a snapshot, so handlers
 // may add or destroy components); exceptions are logged with the object's path.
 template <typename I, typename F>
-bool Execute(World& world, SceneObject* target, const char* call, F&& fn) {
+bool Execute(World&, SceneObject* target, const char* call, F&& fn) {
     if (!target || !target->IsAlive()) return false;
     Component* snapshot[16];
     std::vector<Component*> more;
@@ -99,7 +100,7 @@ bool Execute(World& world, SceneObject* target, const char* call, F&& fn) {
         if (!c->IsAlive() || !c->IsActiveAndEnabled()) return;
         if (auto* h = dynamic_cast<I*>(c)) {
             any = true;
-            world.Guarded(c, call, [&] { fn(*h); });
+            detail::Guarded(c, call, [&] { fn(*h); });
         }
     };
     for (std::size_t i = 0; i < n; ++i) run(snapshot[i]);
@@ -518,7 +519,7 @@ void UiSystem::BuildDrawLists(World& world) {
             auto visit = [&](Graphic& g, const WalkState& st) {
                 g.AdvanceTint(dt);
                 mesh_.Clear();
-                world.Guarded(&g, "PopulateMesh", [&] { g.PopulateMesh(mesh_, pixelsPerUnit); });
+                detail::Guarded(&g, "PopulateMesh", [&] { g.PopulateMesh(mesh_, pixelsPerUnit); });
                 if (mesh_.Quads().empty()) return;
                 const glm::mat4 m = toCanvas * g.Owner().GetTransform().LocalToWorldMatrix();
                 for (const UiMesh::Quad& q : mesh_.Quads()) {
