@@ -1,5 +1,6 @@
-// Engine core costs: one frame call per component, one routine resume, and the heap
-// allocations of a steady frame (which must be zero).
+// Engine core costs: one frame call per component, one routine resume, one event handler
+// call, one instantiate-and-destroy cycle, and the heap allocations of a steady frame, of a
+// raise and of the world's bookkeeping in that cycle (all of which must be zero).
 #include <benchmark/benchmark.h>
 
 #include "support/AllocationCounter.h"
@@ -80,6 +81,57 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
 }
 BENCHMARK(BM_SteadyFrameAllocations)->Unit(benchmark::kMicrosecond);
 
+struct Hearer : engine::Component {
+    int heard = 0;
+    void Hear(int) { ++heard; }
+};
+
+// One raise of an event with 1 000 member handlers; the figure is per handler.
+void BM_RaisePerHandler(benchmark::State& state) {
+    constexpr int kHandlers = 1000;
+    engine::World world;
+    engine::Event<int> ev;
+    for (int i = 0; i < kHandlers; ++i) ev.Add(world.CreateObject("H").AddComponent<Hearer>(), &Hearer::Hear);
+    ev.Raise(0);
+    testing_support::ResetAllocationCount();
+    testing_support::ArmAllocationCounter(true);
+    for (auto _ : state) ev.Raise(1);
+    testing_support::ArmAllocationCounter(false);
+    state.counters["allocations_per_raise"] =
+        static_cast<double>(testing_support::AllocationCount()) / static_cast<double>(state.iterations());
+    state.counters["ns_per_handler"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kHandlers, benchmark::Counter::kIsRate |
+                                                                                    benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RaisePerHandler)->Unit(benchmark::kMicrosecond);
+
+// Build a small tree as instantiation does, run its lifecycle for a frame, destroy it. The
+// allocation figure counts everything but the building itself (the objects' own memory).
+void BM_InstantiateDestroyCycle(benchmark::State& state) {
+    engine::World world;
+    std::size_t bookkeeping = 0;
+    auto cycle = [&] {
+        world.BeginConstruction();
+        auto& root = world.CreateObject("Root");
+        auto& child = world.CreateObject("Child", &root);
+        root.AddComponent<Ticker>();
+        child.AddComponent<Ticker>();
+        child.AddComponent<Idle>();
+        testing_support::ResetAllocationCount();
+        testing_support::ArmAllocationCounter(true);
+        world.EndConstruction();
+        world.Step(kDt);
+        world.Destroy(root);
+        world.Step(kDt);
+        testing_support::ArmAllocationCounter(false);
+        bookkeeping += testing_support::AllocationCount();
+    };
+    for (int i = 0; i < 3; ++i) cycle();
+    bookkeeping = 0;
+    for (auto _ : state) cycle();
+    state.counters["bookkeeping_allocations_per_cycle"] =
+        static_cast<double>(bookkeeping) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_InstantiateDestroyCycle)->Unit(benchmark::kMicrosecond);
+
 } // namespace
-
-
