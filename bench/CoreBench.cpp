@@ -25,6 +25,22 @@ engine::Task Loop(int& counter) {
     }
 }
 
+// A counter that reads as the time per item when each iteration handles `items`.
+benchmark::Counter TimePerItem(const benchmark::State& state, int items) {
+    return benchmark::Counter(static_cast<double>(state.iterations()) * items,
+                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Runs the timed loop with the allocation counter armed; returns the allocations per iteration.
+template <typename F>
+double CountedLoop(benchmark::State& state, F&& body) {
+    testing_support::ResetAllocationCount();
+    testing_support::ArmAllocationCounter(true);
+    for (auto _ : state) body();
+    testing_support::ArmAllocationCounter(false);
+    return static_cast<double>(testing_support::AllocationCount()) / static_cast<double>(state.iterations());
+}
+
 // One frame with 10 000 components that have a frame call; the figure is per component.
 void BM_FrameCallPerComponent(benchmark::State& state) {
     engine::World world;
@@ -32,9 +48,7 @@ void BM_FrameCallPerComponent(benchmark::State& state) {
     world.Step(kDt);
     for (auto _ : state) world.Step(kDt);
     state.SetItemsProcessed(state.iterations() * kCount);
-    state.counters["ns_per_component"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kCount, benchmark::Counter::kIsRate |
-                                                                                 benchmark::Counter::kInvert);
+    state.counters["ns_per_component"] = TimePerItem(state, kCount);
 }
 BENCHMARK(BM_FrameCallPerComponent)->Unit(benchmark::kMicrosecond);
 
@@ -57,9 +71,7 @@ void BM_RoutineResume(benchmark::State& state) {
     world.Step(kDt);
     for (auto _ : state) world.Step(kDt);
     state.SetItemsProcessed(state.iterations() * kCount);
-    state.counters["ns_per_resume"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kCount, benchmark::Counter::kIsRate |
-                                                                                 benchmark::Counter::kInvert);
+    state.counters["ns_per_resume"] = TimePerItem(state, kCount);
 }
 BENCHMARK(BM_RoutineResume)->Unit(benchmark::kMicrosecond);
 
@@ -72,12 +84,7 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
         t->StartRoutine(Loop(counter));
     }
     for (int i = 0; i < 3; ++i) world.Step(kDt);
-    testing_support::ResetAllocationCount();
-    testing_support::ArmAllocationCounter(true);
-    for (auto _ : state) world.Step(kDt);
-    testing_support::ArmAllocationCounter(false);
-    state.counters["allocations_per_frame"] =
-        static_cast<double>(testing_support::AllocationCount()) / static_cast<double>(state.iterations());
+    state.counters["allocations_per_frame"] = CountedLoop(state, [&] { world.Step(kDt); });
 }
 BENCHMARK(BM_SteadyFrameAllocations)->Unit(benchmark::kMicrosecond);
 
@@ -93,15 +100,8 @@ void BM_RaisePerHandler(benchmark::State& state) {
     engine::Event<int> ev;
     for (int i = 0; i < kHandlers; ++i) ev.Add(world.CreateObject("H").AddComponent<Hearer>(), &Hearer::Hear);
     ev.Raise(0);
-    testing_support::ResetAllocationCount();
-    testing_support::ArmAllocationCounter(true);
-    for (auto _ : state) ev.Raise(1);
-    testing_support::ArmAllocationCounter(false);
-    state.counters["allocations_per_raise"] =
-        static_cast<double>(testing_support::AllocationCount()) / static_cast<double>(state.iterations());
-    state.counters["ns_per_handler"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kHandlers, benchmark::Counter::kIsRate |
-                                                                                    benchmark::Counter::kInvert);
+    state.counters["allocations_per_raise"] = CountedLoop(state, [&] { ev.Raise(1); });
+    state.counters["ns_per_handler"] = TimePerItem(state, kHandlers);
 }
 BENCHMARK(BM_RaisePerHandler)->Unit(benchmark::kMicrosecond);
 
