@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/core/World.h"
 
 namespace {
@@ -37,6 +40,28 @@ TEST(EventTest, SnapshotRaiseDuplicatesAndRemoval) {
     ev2.Raise(1);
     ev2.Raise(2);
     EXPECT_EQ(seen, (std::vector<int>{1, 11, 12, 102}));
+}
+
+// Each raise, nested ones too, calls what was subscribed when it started.
+TEST(EventTest, NestedRaisesEachCallWhatWasSubscribedWhenTheyStarted) {
+    engine::Event<int> ev;
+    std::vector<std::string> seen;
+    auto record = [&](const char* who) {
+        return [&seen, who](int depth) { seen.push_back(std::string(who) + "@" + std::to_string(depth)); };
+    };
+    engine::EventToken third;
+    ev.Add([&](int depth) {
+        if (depth != 0) return;
+        ev.Remove(third);      // still called by this raise, not by the nested one
+        ev.Add(record("4"));   // called by the nested raise, not by this one
+        ev.Raise(1);
+    });
+    ev.Add(record("2"));
+    third = ev.Add(record("3"));
+    ev.Raise(0);
+    ev.Raise(5);
+    EXPECT_EQ(seen, (std::vector<std::string>{"2@1", "4@1", "2@0", "3@0", "2@5", "4@5"}));
+    EXPECT_EQ(ev.ListenerCount(), 3u);
 }
 
 TEST(EventTest, ThrowingHandlerDoesNotStopTheRaiseAndSnapshotCopiesTheList) {
