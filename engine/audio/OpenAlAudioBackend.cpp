@@ -1,8 +1,12 @@
 #include "engine/audio/OpenAlAudioBackend.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <unordered_map>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -17,6 +21,31 @@ constexpr float kMinPitch = 0.0001f;
 constexpr float kMaxPitch = 64.0f;
 
 ALfloat MirrorZ(float z) { return -z; }
+
+// The sound libraries print their own lines to stderr while they look for a device; a
+// machine without one gets only our one-line warning instead. Restores stderr when it ends.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+        }
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
 } // namespace
 
 struct OpenAlAudioBackend::Impl {
@@ -156,7 +185,11 @@ struct OpenAlAudioBackend::Impl {
 
 std::unique_ptr<OpenAlAudioBackend> OpenAlAudioBackend::Open(std::string_view deviceName, std::string& error) {
     const std::string name(deviceName);
-    ALCdevice* device = alcOpenDevice(name.empty() ? nullptr : name.c_str());
+    ALCdevice* device = nullptr;
+    {
+        QuietStderr quiet;
+        device = alcOpenDevice(name.empty() ? nullptr : name.c_str());
+    }
     if (!device) {
         error = name.empty() ? "no sound device" : "no sound device named '" + name + "'";
         return nullptr;

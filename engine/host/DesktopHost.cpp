@@ -16,6 +16,7 @@
 #include "engine/host/Replay.h"
 #include "engine/host/PlatformFolders.h"
 #include "engine/host/SdlInputSource.h"
+#include "engine/host/SdlPlatform.h"
 #include "engine/host/Trace.h"
 #include "engine/host/desktop/DesktopWindow.h"
 #include "engine/input/InputSystem.h"
@@ -25,6 +26,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/gl/GlRenderBackend.h"
+#include "engine/services/Services.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/UiSystem.h"
 
@@ -81,6 +83,10 @@ int RunDesktop(const DesktopHostOptions& options) {
         library.Install(world);
         auto* sdlWindow = static_cast<SDL_Window*>(window->NativeWindow());
         SdlInputSource deviceInput(sdlWindow);
+        Services::SetPlatform(std::make_unique<SdlPlatform>(sdlWindow));
+        struct PlatformReset { // the window goes with this scope; so does the platform that drives it
+            ~PlatformReset() { Services::SetPlatform(std::make_unique<LocalPlatform>()); }
+        } platformReset;
         ScriptedInputSource scriptedInput;
         std::unique_ptr<Replay> replay;
         if (!options.replay.empty()) {
@@ -188,9 +194,12 @@ int RunDesktop(const DesktopHostOptions& options) {
             window->SwapBuffers();
             if (options.benchFrames > 0) frameTimes.push_back(Seconds(start, SDL_GetPerformanceCounter()) * 1000.0);
             if (lastFrame > 0 && frame >= lastFrame) running = false;
-            if (!window->VsyncOn() && !fixedStep && options.benchFrames == 0) {
+            // The game's target frame rate caps the loop; without vsync it is 60 at most.
+            const int target = Services::Platform().TargetFrameRate();
+            if ((target > 0 || !window->VsyncOn()) && !fixedStep && options.benchFrames == 0) {
+                const double period = 1.0 / (target > 0 ? std::min(target, 60) : 60);
                 const double spent = Seconds(now, SDL_GetPerformanceCounter());
-                if (spent < 1.0 / 60.0) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
+                if (spent < period) SDL_Delay(static_cast<Uint32>((period - spent) * 1000.0));
             }
         }
         if (replay && !replay->Failures().Ok()) {

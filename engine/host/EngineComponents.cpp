@@ -6,6 +6,7 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/physics/PhysicsComponents.h"
+#include "engine/services/AdPlacementPanel.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/UiComponents.h"
 
@@ -14,6 +15,7 @@ namespace engine {
 void RegisterEngineComponents(ComponentRegistry& registry) {
     registry.Add<LookAtConstraint>("LookAtConstraint");
     registry.Add<ParticleSystem>("ParticleSystem");
+    registry.Add<AdPlacementPanel>("AdPlacementPanel");
     RegisterPhysicsComponents(registry);
     RegisterAnimComponents(registry);
     RegisterAudioComponents(registry);

@@ -7,6 +7,7 @@ void Button::OnPointerClick(PointerEventData&) { Press(); }
 void Button::Press() {
     if (!IsActiveAndEnabled() || !IsInteractable()) return;
     OnClick.Raise();
+    onClick.Invoke();
 }
 
 } // namespace engine

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/core/Event.h"
+#include "engine/data/Fields.h"
 #include "engine/ui/Selectable.h"
 
 namespace engine {
@@ -17,6 +18,8 @@ public:
     static void DeclareFields(FieldSet<Button>& f);
 
     Event<> OnClick;
+    // The designer's bindings ("onClick" in the data), called after OnClick's listeners.
+    ActionList onClick;
 
     void OnPointerClick(PointerEventData& data) override;
     // Clicks from code (the same checks as a pointer click).

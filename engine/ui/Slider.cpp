@@ -37,7 +37,10 @@ void Slider::Set(float value, bool notify) {
     const float old = Value();
     _value = Clamp(value);
     UpdateVisuals();
-    if (notify && _value != old) OnValueChanged.Raise(_value);
+    if (notify && _value != old) {
+        OnValueChanged.Raise(_value);
+        onValueChanged.Invoke();
+    }
 }
 
 void Slider::SetMinValue(float value) {

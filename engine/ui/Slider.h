@@ -8,6 +8,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
+#include "engine/data/Fields.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/RectTransform.h"
 
@@ -25,6 +26,8 @@ public:
     static void DeclareFields(FieldSet<Slider>& f);
 
     Event<float> OnValueChanged;
+    // The designer's bindings ("onValueChanged"), called after OnValueChanged's listeners.
+    ActionList onValueChanged;
 
     float Value() const;
     void SetValue(float value) { Set(value, true); }

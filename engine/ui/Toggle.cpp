@@ -51,7 +51,10 @@ void Toggle::Set(bool on, bool notify) {
     _isOn = on;
     if (on && group && group->IsActiveAndEnabled()) group->NotifyToggleOn(*this, notify);
     ShowGraphic();
-    if (notify) OnValueChanged.Raise(_isOn);
+    if (notify) {
+        OnValueChanged.Raise(_isOn);
+        onValueChanged.Invoke();
+    }
 }
 
 void Toggle::OnPointerClick(PointerEventData&) {
@@ -88,7 +91,10 @@ void ToggleGroup::NotifyToggleOn(Toggle& toggle, bool notify) {
         if (t == &toggle || !t->_isOn) continue;
         t->_isOn = false;
         t->ShowGraphic();
-        if (notify) t->OnValueChanged.Raise(false);
+        if (notify) {
+            t->OnValueChanged.Raise(false);
+            t->onValueChanged.Invoke();
+        }
     }
 }
 

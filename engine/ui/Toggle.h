@@ -5,6 +5,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
+#include "engine/data/Fields.h"
 #include "engine/ui/Selectable.h"
 
 namespace engine {
@@ -22,6 +23,8 @@ public:
     ~Toggle() override;
 
     Event<bool> OnValueChanged;
+    // The designer's bindings ("onValueChanged"), called after OnValueChanged's listeners.
+    ActionList onValueChanged;
 
     bool IsOn() const { return _isOn; }
     void SetIsOn(bool on) { Set(on, true); }

@@ -157,13 +157,18 @@ void Selectable::DeclareFields(FieldSet<Selectable>& f) {
     f.Add("_targetGraphic", &Selectable::_targetGraphic);
 }
 
-void Button::DeclareFields(FieldSet<Button>& f) { f.Inherit<Selectable>(); }
+void Button::DeclareFields(FieldSet<Button>& f) {
+    f.Inherit<Selectable>();
+    f.Add("onClick", &Button::onClick);
+    f.AddMethod("Press", &Button::Press);
+}
 
 void Toggle::DeclareFields(FieldSet<Toggle>& f) {
     f.Inherit<Selectable>();
     f.Add("_isOn", &Toggle::_isOn);
     f.Add("_graphic", &Toggle::_graphic);
     f.Add("_group", &Toggle::_group);
+    f.Add("onValueChanged", &Toggle::onValueChanged);
 }
 
 void ToggleGroup::DeclareFields(FieldSet<ToggleGroup>& f) { f.Add("_allowSwitchOff", &ToggleGroup::_allowSwitchOff); }
@@ -178,6 +183,7 @@ void Slider::DeclareFields(FieldSet<Slider>& f) {
     f.Add("_wholeNumbers", &Slider::_wholeNumbers);
     f.Add("_value", &Slider::_value);
     f.AddProperty("value", [](const Slider& s) { return Json(s.Value()); });
+    f.Add("onValueChanged", &Slider::onValueChanged);
 }
 
 void InputField::DeclareFields(FieldSet<InputField>& f) {
