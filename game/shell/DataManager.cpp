@@ -50,3 +50,8 @@ std::string DataManager::GetString(const std::string& key, const std::string& de
 }
 bool DataManager::HasKey(const std::string& key) { return instance().store.HasKey(key); }
 void DataManager::DeleteKey(const std::string& key) { instance().store.DeleteKey(key); }
+
+void DataManager::DeleteAll() {
+    KeyValueFileStore& store = instance().Store();
+    for (const auto& [key, value] : store.Snapshot()) store.DeleteKey(key);
+}

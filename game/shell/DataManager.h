@@ -25,6 +25,8 @@ public:
     static std::string GetString(const std::string& key, const std::string& defValue = "");
     static bool HasKey(const std::string& key);
     static void DeleteKey(const std::string& key);
+    // Deletes every key (their lines leave the data files, which stay in the folder).
+    static void DeleteAll();
 
     // The single instance, created and initialised on first use.
     static DataManager& instance();

@@ -99,6 +99,11 @@ int ResourceManager::ParseFast(const std::string& s) {
     return static_cast<int>(value);
 }
 
+std::shared_ptr<ConfirmPopUpData> ResourceManager::defaultConfirmPopup() {
+    ResourceManager* self = Instance();
+    return self ? self->_confirmPopUpData : nullptr;
+}
+
 const std::vector<std::shared_ptr<LevelsGroup>>& ResourceManager::LevelGroup() {
     static const std::vector<std::shared_ptr<LevelsGroup>> none;
     ResourceManager* self = Instance();

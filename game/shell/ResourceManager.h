@@ -13,6 +13,7 @@
 #include "engine/core/Object.h"
 #include "engine/data/Fields.h"
 #include "game/range/LevelsGroup.h"
+#include "game/shell/ConfirmationPopUp.h"
 #include "game/shell/GunDetails.h"
 
 #include <memory>
@@ -27,12 +28,16 @@ public:
     static void DeclareFields(engine::FieldSet<ResourceManager>& f) {
         f.Add("_gunsScriptable", &ResourceManager::_gunsScriptable);
         f.Add("_levelGroup", &ResourceManager::_levelGroup);
+        f.Add("_confirmPopUpData", &ResourceManager::_confirmPopUpData);
     }
 
     // The instance, or nullptr while none exists.
     static ResourceManager* Instance() { return Instance_.Get(); }
     // Builds the gun list and grants the starting coins on a first start; once per instance.
     static void Init();
+    bool Initialized() const { return inilized; }
+    // The default texts of the video offer for locked items (designer record).
+    static std::shared_ptr<ConfirmPopUpData> defaultConfirmPopup();
 
     static int Coins();
     // Stores the balance and raises CoinsChanged with it, unless it is unchanged.
@@ -74,6 +79,7 @@ private:
 
     std::shared_ptr<GunsScriptable> _gunsScriptable;
     std::vector<std::shared_ptr<LevelsGroup>> _levelGroup;
+    std::shared_ptr<ConfirmPopUpData> _confirmPopUpData;
 
     bool inilized = false;
     std::vector<UpdatedGunDetailsDecorator> gunDetailsList;

@@ -9,6 +9,11 @@
 #include "game/range/LevelsGroup.h"
 #include "game/shell/GunDetails.h"
 
+#include "engine/persist/DurableFile.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -20,3 +25,26 @@ std::shared_ptr<GunsScriptable> LoadGunsScriptable(const std::string& dataDir, c
                                                    engine::LoadReport& report);
 std::shared_ptr<LevelsGroup> LoadLevelsGroup(const std::string& dataDir, const std::string& name,
                                              engine::LoadReport& report);
+
+// Reads data/<name>.json as the record R (R::Read(json, report, shownFile)); nothing when the
+// name leaves the data folder, the file is missing or unreadable, or it is not JSON.
+template <typename R>
+std::shared_ptr<R> LoadDataRecord(const std::string& dataDir, const std::string& name, engine::LoadReport& report) {
+    const std::filesystem::path file = std::filesystem::path(dataDir) / (name + ".json");
+    const std::string shown = file.generic_string();
+    if (!IsSafeDataName(name)) {
+        report.Add(shown, "", "", "not a record name under the data folder");
+        return nullptr;
+    }
+    engine::FileRead read = engine::ReadWholeFile(file);
+    if (read.status != engine::ReadStatus::Ok) {
+        report.Add(shown, "", "", read.status == engine::ReadStatus::Missing ? "no such file" : read.error);
+        return nullptr;
+    }
+    nlohmann::json j = nlohmann::json::parse(read.bytes, nullptr, false);
+    if (j.is_discarded()) {
+        report.Add(shown, "", "", "not valid JSON");
+        return nullptr;
+    }
+    return std::make_shared<R>(R::Read(j, report, shown));
+}
