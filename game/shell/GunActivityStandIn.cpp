@@ -15,6 +15,7 @@
 void GunActivityStandIn::DeclareFields(engine::FieldSet<GunActivityStandIn>& f) {
     f.Add("_standInPrefab", &GunActivityStandIn::_standInPrefab);
     f.Add("_label", &GunActivityStandIn::_label);
+    f.AddMethod("BackToSelection", &GunActivityStandIn::BackToSelection);
     f.AddProperty("gunName", [](const GunActivityStandIn& self) {
         return engine::Json(self.gun_ ? self.gun_->Name() : std::string());
     });
@@ -58,3 +59,5 @@ void GunActivityStandIn::Place() {
         label->SetText(entry->Name() + " — " + entry->gunType() + ", build " + std::to_string(details.loadIndex + 1) +
                        (standIn ? "  (stand-in model)" : ""));
 }
+
+void GunActivityStandIn::BackToSelection() { SceneLoader::LoadScene("SelectionScene", "Loading"); }

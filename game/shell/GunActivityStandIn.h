@@ -20,6 +20,7 @@ class GunActivityStandIn : public engine::Component {
 public:
     static void DeclareFields(engine::FieldSet<GunActivityStandIn>& f);
     engine::SceneObject* gun() const { return gun_.Get(); }
+    void BackToSelection();
 
 protected:
     void OnCreated() override;
