@@ -15,8 +15,9 @@
 namespace {
 engine::PreferenceStore& Prefs() { return engine::PreferenceStore::Current(); }
 
+// An absent counter reads as a random default, stored at once so that it reads the same again.
 int ReadCounter(const PersistentKeys::RandomIntKey& key) {
-    if (!Prefs().HasKey(key.name)) return ShellRandom::Range(key.minDefault, key.maxDefault);
+    if (!Prefs().HasKey(key.name)) Prefs().SetInt(key.name, ShellRandom::Range(key.minDefault, key.maxDefault));
     return Prefs().GetInt(key.name, 0);
 }
 

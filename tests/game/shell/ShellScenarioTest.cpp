@@ -1,0 +1,339 @@
+// Scenarios on the shipped scenes: the headless host boots "Main" in a fresh persistent-data
+// folder and a scripted finger taps where the scaled layout put each button. Restart() is a
+// quit and relaunch.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/World.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/host/HeadlessHost.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/ScriptedInputSource.h"
+#include "engine/persist/PreferenceStore.h"
+#include "engine/render/Screen.h"
+#include "engine/services/Services.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "game/Register.h"
+#include "game/shell/AdsManager.h"
+#include "game/shell/ConfirmationPopUp.h"
+#include "game/shell/DataManager.h"
+#include "game/shell/GameManager.h"
+#include "game/shell/GunActivityStandIn.h"
+#include "game/shell/GunSelection.h"
+#include "game/shell/PrefManagerSim.h"
+#include "game/shell/ResourceManager.h"
+#include "game/shell/SceneLoader.h"
+#include "game/shell/SharedUIManager.h"
+#include "game/shell/ShellRandom.h"
+#include "support/SourceDir.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using engine::SceneObject;
+
+struct ShellScenario : ::testing::Test {
+    testing_support::TempFolder dir;
+    engine::ScriptedInputSource finger;
+    std::unique_ptr<engine::HeadlessHost> host;
+
+    void SetUp() override {
+        setenv("BOLTWORKS_DATA_DIR", dir.Path().c_str(), 1);
+        engine::Screen::SetSize(1280, 720);
+        game::RegisterGameComponents();
+        ShellRandom::Seed(7);
+        Launch();
+    }
+    void TearDown() override {
+        host.reset();
+        engine::PreferenceStore::CloseCurrent();
+        engine::Services::Reset();
+        GameManager::loadedGunDetails = {};
+        unsetenv("BOLTWORKS_DATA_DIR");
+    }
+    void Launch(const std::string& scene = "Main") {
+        engine::Services::Reset();
+        host = std::make_unique<engine::HeadlessHost>((testing_support::SourceDir() / "data").string());
+        ASSERT_TRUE(host->Boot());
+        engine::InputSystem::Of(host->GetWorld()).SetSource(&finger);
+        ASSERT_TRUE(host->LoadScene(scene));
+        host->RunFrames(3);
+    }
+    void Restart(const std::string& scene = "Main") {
+        host.reset();
+        engine::PreferenceStore::CloseCurrent();
+        Launch(scene);
+    }
+    engine::World& World() { return host->GetWorld(); }
+    SceneObject* Find(const std::string& path) { return World().FindObject(path); }
+    template <typename T>
+    T* Get(const std::string& path) {
+        SceneObject* o = Find(path);
+        return o ? o->GetComponent<T>() : nullptr;
+    }
+    bool Shown(const std::string& path) {
+        SceneObject* o = Find(path);
+        return o && o->ActiveInHierarchy();
+    }
+    void Tap(const std::string& path) {
+        SceneObject* o = Find(path);
+        ASSERT_TRUE(o) << path;
+        ASSERT_TRUE(o->ActiveInHierarchy()) << path << " is hidden";
+        glm::vec3 corners[4];
+        engine::RectTransform::Of(*o).GetWorldCorners(corners);
+        const glm::vec2 centre = (glm::vec2(corners[0]) + glm::vec2(corners[2])) * 0.5f;
+        finger.TouchDown(0, centre);
+        host->RunFrames(1);
+        finger.TouchUp(0);
+        host->RunFrames(1);
+    }
+    void Back() {
+        finger.KeyDown(engine::KeyCode::Escape);
+        host->RunFrames(1);
+        finger.KeyUp(engine::KeyCode::Escape);
+        host->RunFrames(1);
+    }
+    // Runs frames until the scene is `name` and its loading panel has gone.
+    void WaitForScene(const std::string& name) {
+        ASSERT_TRUE(host->RunUntil(
+            [&] {
+                SceneLoader* loader = SceneLoader::instance();
+                return World().ActiveScene().name == name && loader && !loader->Loading();
+            },
+            300))
+            << "still in " << World().ActiveScene().name;
+        host->RunFrames(20);
+    }
+    ConfirmationPopUp* SharedPopUp() { return SharedUIManager::Instance()->ConfirmantionPopUp(); }
+    GunSelectionController* Selection() { return Get<GunSelectionController>("Selection"); }
+};
+
+TEST_F(ShellScenario, FirstStartGrantsCoinsAndTheDailyRewardIsPaidOnceADay) {
+    EXPECT_EQ(ResourceManager::Coins(), 1500);
+    Tap("Menu/Play");
+    WaitForScene("SelectionScene");
+    DaillyReward* panel = SharedUIManager::DailyRewardPanel();
+    ASSERT_TRUE(panel && panel->Showing()) << "a fresh install has a reward waiting";
+    const int reward = panel->Coins();
+    EXPECT_TRUE(reward == 500 || reward == 750 || reward == 1000) << reward;
+    Tap("Managers/SharedUI/DailyReward/Box/Collect");
+    EXPECT_FALSE(panel->Showing());
+    EXPECT_EQ(ResourceManager::Coins(), 1500 + reward);
+    EXPECT_FALSE(GameManager::GetReward(false)) << "a second collect the same day";
+
+    Restart("SelectionScene");
+    EXPECT_EQ(ResourceManager::Coins(), 1500 + reward) << "no second grant of the starting coins";
+    EXPECT_FALSE(SharedUIManager::DailyRewardPanel()->Showing());
+    // A day later it is offered again.
+    GameManager::SetLastRewardTime(GameManager::NowTicks() - GameManager::TICKS_PER_DAY);
+    EXPECT_TRUE(GameManager::HasPendingDailyReward());
+    GameManager::SetLastRewardTime(GameManager::NowTicks() - GameManager::TICKS_PER_DAY + 60 * GameManager::TICKS_PER_SECOND);
+    EXPECT_FALSE(GameManager::HasPendingDailyReward()) << "23 h 59 min is not a day";
+}
+
+TEST_F(ShellScenario, BuyALockedGunWithTheConfirmationThenPlayIt) {
+    Tap("Menu/Play");
+    WaitForScene("SelectionScene");
+    if (SharedUIManager::DailyRewardPanel()->Showing()) Tap("Managers/SharedUI/DailyReward/Box/Collect");
+    const int coins = ResourceManager::Coins();
+    ASSERT_EQ(Selection()->currentSelectedPosition(), 0) << "stored gun \"0\" is the first";
+    EXPECT_TRUE(Shown("UI/Panel/Play"));
+    EXPECT_FALSE(Shown("UI/Panel/Buy"));
+
+    // Swipe left by most of a screen: the row snaps to the next gun, the locked "AK".
+    finger.TouchDown(0, {1000, 400});
+    host->RunFrames(1);
+    for (int i = 1; i <= 8; ++i) {
+        finger.TouchMove(0, {1000.0f - 80.0f * i, 400});
+        host->RunFrames(1);
+    }
+    finger.TouchUp(0);
+    host->RunFrames(40);
+    ASSERT_EQ(Selection()->currentSelectedPosition(), 1);
+    EXPECT_TRUE(Shown("UI/Panel/Buy"));
+    EXPECT_TRUE(Shown("UI/Panel/Price"));
+    EXPECT_FALSE(Shown("UI/Panel/Play"));
+    EXPECT_NE(Get<engine::Text>("UI/Panel/Name")->GetText().find("AK"), std::string::npos);
+
+    Tap("UI/Panel/Buy");
+    ConfirmationPopUp* popUp = SharedPopUp();
+    ASSERT_TRUE(popUp->active());
+    EXPECT_EQ(popUp->tile().topHeader, "Locked?");
+    EXPECT_EQ(popUp->tile().message, BuyConfirmationPanel::Message("AK", 2000));
+    Tap("Managers/SharedUI/PopUp/Box/Yes");
+    EXPECT_FALSE(popUp->active());
+    EXPECT_EQ(ResourceManager::Coins(), coins - 2000);
+    EXPECT_TRUE(Shown("UI/Panel/Play"));
+
+    Restart("SelectionScene");
+    EXPECT_EQ(ResourceManager::Coins(), coins - 2000);
+    EXPECT_FALSE(ResourceManager::GetGunForId("1")->Locked()) << "unlocked after a restart";
+
+    Selection()->SetPosition(1, false, nullptr);
+    host->RunFrames(2);
+    Tap("UI/Panel/Play");
+    WaitForScene("Gun Activity");
+    EXPECT_EQ(PrefManagerSim::GetSelectedGun(), "1");
+    auto* standIn = Get<GunActivityStandIn>("StartPoint");
+    ASSERT_TRUE(standIn && standIn->gun());
+    EXPECT_EQ(standIn->gun()->Name(), "Gun_1_0");
+    EXPECT_NE(Get<engine::Text>("UI/Gun")->GetText().find("AK"), std::string::npos);
+
+    std::ifstream analytics(dir.Path() / "analytics.jsonl");
+    std::string line, last;
+    while (std::getline(analytics, line)) last = line;
+    const auto event = nlohmann::json::parse(last);
+    EXPECT_EQ(event["event"], "UserSelectGun");
+    EXPECT_EQ(event["data"], (nlohmann::json{{"GunId", "1"}}));
+}
+
+TEST_F(ShellScenario, TooFewCoinsRefusesThePurchase) {
+    ResourceManager::SetCoins(100);
+    Tap("Menu/Play");
+    WaitForScene("SelectionScene");
+    if (SharedUIManager::DailyRewardPanel()->Showing()) Tap("Managers/SharedUI/DailyReward/Box/Collect");
+    ResourceManager::SetCoins(100);
+    Tap("UI/Next");
+    host->RunFrames(40);
+    ASSERT_EQ(Selection()->currentSelectedPosition(), 1);
+    Tap("UI/Panel/Buy");
+    EXPECT_FALSE(SharedPopUp()->active()) << "no price question without the coins";
+    EXPECT_EQ(ResourceManager::Coins(), 100);
+    EXPECT_TRUE(ResourceManager::GetGunForId("1")->Locked());
+}
+
+TEST_F(ShellScenario, BackKeyOpensTheQuitPromptAndNoClosesIt) {
+    auto* popUp = Get<ConfirmationPopUp>("Menu/PopUp");
+    Back();
+    ASSERT_TRUE(popUp->active());
+    EXPECT_EQ(popUp->tile().topHeader, "Quit");
+    EXPECT_EQ(popUp->tile().message, "Do you really want to quit?");
+    Back(); // while shown, back answers no
+    EXPECT_FALSE(popUp->active());
+    Back();
+    Tap("Menu/PopUp/Box/No");
+    EXPECT_FALSE(popUp->active());
+    EXPECT_FALSE(engine::Services::LocalPlatformService()->quitRequested);
+
+    Tap("Menu/Info"); // with the info panel open, back closes it instead
+    ASSERT_TRUE(Shown("Menu/InfoPanel"));
+    Back();
+    EXPECT_FALSE(Shown("Menu/InfoPanel"));
+    EXPECT_FALSE(popUp->active());
+}
+
+TEST_F(ShellScenario, SettingsSurviveARestart) {
+    Tap("Menu/Settings");
+    ASSERT_TRUE(Shown("Menu/SettingsPanel"));
+    EXPECT_FALSE(Shown("Menu/X")) << "the corner button hides while the settings are open";
+    auto* music = Get<engine::Toggle>("Menu/SettingsPanel/Box/Music");
+    auto* vibration = Get<engine::Toggle>("Menu/SettingsPanel/Box/Vibration");
+    EXPECT_TRUE(music->IsOn());
+    EXPECT_FALSE(vibration->IsOn());
+    Tap("Menu/SettingsPanel/Box/Music/Box");
+    Tap("Menu/SettingsPanel/Box/Vibration/Box");
+    Get<engine::Slider>("Menu/SettingsPanel/Box/Sensitivity")->SetValue(0.75f);
+    Tap("Menu/SettingsPanel/Box/Close");
+    EXPECT_FALSE(Shown("Menu/SettingsPanel"));
+
+    Restart();
+    EXPECT_FALSE(Get<engine::Toggle>("Menu/SettingsPanel/Box/Music")->IsOn());
+    EXPECT_TRUE(Get<engine::Toggle>("Menu/SettingsPanel/Box/Vibration")->IsOn());
+    EXPECT_TRUE(Get<engine::Toggle>("Menu/SettingsPanel/Box/AutoReload")->IsOn());
+    EXPECT_FLOAT_EQ(Get<engine::Slider>("Menu/SettingsPanel/Box/Sensitivity")->Value(), 0.75f);
+    EXPECT_EQ(DataManager::GetInt("music", 1), 0);
+}
+
+TEST_F(ShellScenario, TheLoadingBarFollowsTheRealLoadAndFillsBeforeThePanelGoes) {
+    SceneLoader::LoadScene("SelectionScene", "Loading");
+    SceneLoader::LoadScene("Gun Activity", "Loading"); // a double tap: the first load wins
+    SceneLoader* loader = SceneLoader::instance();
+    auto* panel = Find("LoadingCanvas")->GetComponent<LoadingPannelScriptSim>();
+    ASSERT_TRUE(panel->Showing());
+    float last = 0.0f;
+    bool full = false;
+    int frames = 0;
+    while (panel->Showing() && frames++ < 200) {
+        host->RunFrames(1);
+        const float shown = panel->Value();
+        if (loader->Loading()) {
+            EXPECT_GE(shown + 1e-6f, last) << "the bar never goes back";
+        }
+        last = shown;
+        full = full || shown >= 1.0f;
+        if (World().ActiveScene().name != "SelectionScene") {
+            EXPECT_LT(shown, 1.0f);
+        }
+    }
+    EXPECT_TRUE(full);
+    EXPECT_FALSE(panel->Showing());
+    EXPECT_EQ(World().ActiveScene().name, "SelectionScene");
+    EXPECT_GE(frames * host->FrameStep(), 0.93f * 0.7f) << "the panel stays for the minimum time";
+}
+
+TEST_F(ShellScenario, InterstitialsFollowTheCadenceOfFinishedBuilds) {
+    AdsManager* ads = AdsManager::Instance();
+    ASSERT_TRUE(ads && ads->Inilized());
+    auto* local = engine::Services::LocalAds();
+    local->ScriptResult("video", engine::AdResult::Finished);
+    local->ScriptResult("video", engine::AdResult::Finished);
+    const int first = AdsManager::BuildDoneLeftToShowAds();
+    std::vector<int> shownAfter;
+    for (int build = 1; build <= 7; ++build) {
+        const int before = local->ShownCount("video");
+        ads->LevelManagerOnBuildFinish();
+        host->RunFrames(40); // the overlay fades in over 0.9 s
+        if (local->ShownCount("video") > before) shownAfter.push_back(build);
+    }
+    ASSERT_GE(shownAfter.size(), 2u);
+    EXPECT_EQ(shownAfter[0], first);
+    EXPECT_GE(shownAfter[1] - shownAfter[0], 2);
+    EXPECT_LE(shownAfter[1] - shownAfter[0], 4);
+    EXPECT_FALSE(SharedUIManager::Instance()->ShowingAdsPanel()->ActiveSelf()) << "the overlay goes with the video";
+}
+
+TEST_F(ShellScenario, ARewardedVideoUnlocksOnlyWhenWatchedToTheEnd) {
+    auto unlockOnFinish = [](const std::string& id, std::vector<bool>& heard) {
+        return [id, &heard](bool ok) {
+            heard.push_back(ok);
+            if (ok) PrefManagerSim::SetLocked(id, false);
+        };
+    };
+    std::vector<bool> heard;
+    AdsManager::ShowVideoAds(VideoType::Full, unlockOnFinish("partA", heard));
+    host->RunFrames(2);
+    ASSERT_TRUE(Find("AdPlacement")) << "the rewarded placement is on screen";
+    EXPECT_FALSE(Shown("AdPlacement/Panel/Skip")) << "a rewarded video cannot be skipped";
+    host->RunFrames(100); // 3 s countdown
+    Tap("AdPlacement/Panel/Close");
+    EXPECT_EQ(heard, (std::vector<bool>{true}));
+    EXPECT_FALSE(PrefManagerSim::IsLocked("partA"));
+    EXPECT_EQ(AdsManager::GetShowVideoAdsCount(VideoType::Full), 1);
+    EXPECT_TRUE(AdsManager::BuildDoneLeftToShowAds() == 3 || AdsManager::BuildDoneLeftToShowAds() == 4);
+
+    auto* local = engine::Services::LocalAds();
+    local->ScriptResult("rewardedVideo", engine::AdResult::Skipped);
+    AdsManager::ShowVideoAds(VideoType::Full, unlockOnFinish("partB", heard));
+    local->ScriptResult("rewardedVideo", engine::AdResult::Failed);
+    AdsManager::ShowVideoAds(VideoType::Full, unlockOnFinish("partB", heard));
+    local->SetReady("rewardedVideo", false);
+    AdsManager::ShowVideoAds(VideoType::Full, unlockOnFinish("partB", heard));
+    EXPECT_EQ(heard, (std::vector<bool>{true, false, false})) << "skipped: nothing; failed and not ready: false";
+    EXPECT_TRUE(PrefManagerSim::IsLocked("partB"));
+}
+
+TEST_F(ShellScenario, AStoredGunMissingFromTheCatalogueStartsAtTheFirst) {
+    PrefManagerSim::SetSelectedGun("42");
+    Restart("SelectionScene");
+    host->RunFrames(5);
+    EXPECT_EQ(Selection()->currentSelectedPosition(), 0);
+    EXPECT_EQ(Selection()->totalCount(), 5);
+}
+
+} // namespace
