@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -44,21 +42,7 @@ std::string DataLibrary::DisplayPath(const std::string& relativePath) const {
 }
 
 bool DataLibrary::ReadJson(const std::string& relativePath, Json& out, LoadReport& report) const {
-    const std::string shown = DisplayPath(relativePath);
-    std::ifstream in(fs::path(dataDir_) / relativePath, std::ios::binary);
-    if (!in) {
-        report.Add(shown, "", "", "cannot open the file");
-        return false;
-    }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    try {
-        out = Json::parse(buffer.str());
-    } catch (const Json::parse_error& e) {
-        report.Add(shown, "", "", std::string("not valid JSON: ") + e.what());
-        return false;
-    }
-    return true;
+    return ReadJsonFile(fs::path(dataDir_) / relativePath, DisplayPath(relativePath), out, report);
 }
 
 bool DataLibrary::LoadIndex(LoadReport& report) {
@@ -141,7 +125,7 @@ bool DataLibrary::BuildScene(World& world, const std::string& name, LoadReport& 
         SceneObject* root = BuildObject(world, o, nullptr, ctx, "");
         if (root) {
             ctx.scope.AddRoot(root->Name(), root);
-            if (o.is_object() && o.value("keepAcrossLoads", false)) world.KeepAcrossLoads(*root);
+            if (o.is_object() && o.contains("keepAcrossLoads") && o["keepAcrossLoads"] == true) world.KeepAcrossLoads(*root);
         }
     }
     ctx.reader.RunFixups(ctx.scope);
@@ -258,8 +242,9 @@ SceneObject* DataLibrary::BuildObject(World& world, const Json& j, SceneObject* 
     glm::quat q(1, 0, 0, 0);
     if (readValue("rotation", q)) t.SetLocalRotation(q);
     if (j.contains("scale")) {
+        float uniform = 1.0f;
         if (j["scale"].is_number()) {
-            t.SetLocalScale(glm::vec3(j["scale"].get<float>()));
+            if (readValue("scale", uniform)) t.SetLocalScale(glm::vec3(uniform));
         } else if (readValue("scale", v)) {
             t.SetLocalScale(v);
         }
@@ -301,7 +286,8 @@ SceneObject* DataLibrary::BuildObject(World& world, const Json& j, SceneObject* 
                 const Json& o = list[i];
                 r.objectPath = objectPath;
                 r.field = "overrides[" + std::to_string(i) + "]";
-                if (!o.is_object() || !o.contains("type") || !o["type"].is_string() || !o.contains("fields")) {
+                if (!o.is_object() || !o.contains("type") || !o["type"].is_string() || !o.contains("fields") ||
+                    (o.contains("path") && !o["path"].is_string())) {
                     r.Error("expected {\"path\": ..., \"type\": ..., \"fields\": {...}}");
                     continue;
                 }

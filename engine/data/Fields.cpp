@@ -63,8 +63,7 @@ bool FieldTraits<Color>::Read(const Json& j, Color& out, FieldReader& r) {
             r.Error("colour element " + std::to_string(i) + " must be a number");
             return false;
         }
-        v[i] = j[i].get<float>();
-        if (v[i] < 0.0f || v[i] > 1.0f) {
+        if (FitNumber(j[i], v[i]) != NumberFit::Fits || v[i] < 0.0f || v[i] > 1.0f) {
             r.Error("colour element " + std::to_string(i) + " is outside 0..1");
             return false;
         }
@@ -160,20 +159,6 @@ Json FloatJson(float v) {
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
     if (ec != std::errc()) return static_cast<double>(v);
     return std::strtod(std::string(buffer, end).c_str(), nullptr);
-}
-
-std::string JsonKind(const Json& j) {
-    switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a boolean";
-    case Json::value_t::string: return "a string";
-    case Json::value_t::array: return "a list";
-    case Json::value_t::object: return "an object";
-    case Json::value_t::number_float: return "a number";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "a whole number";
-    default: return "an unsupported value";
-    }
 }
 
 std::string RegisteredTypeName(const Component& c) {

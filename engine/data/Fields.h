@@ -34,18 +34,15 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
-#include <nlohmann/json.hpp>
-
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
+#include "engine/data/Json.h"
 #include "engine/data/LoadReport.h"
 #include "engine/math/Color.h"
 #include "engine/math/Euler.h"
 
 namespace engine {
-
-using Json = nlohmann::json;
 
 class DataLibrary;
 class SceneObject;
@@ -162,7 +159,6 @@ private:
 };
 
 namespace detail {
-std::string JsonKind(const Json& j);
 // A float as the JSON number with the same shortest decimal form (0.4f writes 0.4, not 0.4000000059604645).
 Json FloatJson(float v);
 // The registered name of a component's type, or "" when unregistered.
@@ -295,12 +291,11 @@ void FieldSet<T>::AddMethod(std::string name, void (C::*method)(A)) {
                                  if constexpr (std::is_same_v<Arg, bool>) {
                                      if (!arg.is_boolean()) return error = "needs true or false", false;
                                      value = arg.get<bool>();
-                                 } else if constexpr (std::is_same_v<Arg, int>) {
-                                     if (!arg.is_number_integer()) return error = "needs a whole number", false;
-                                     value = arg.get<int>();
-                                 } else if constexpr (std::is_same_v<Arg, float>) {
-                                     if (!arg.is_number()) return error = "needs a number", false;
-                                     value = arg.get<float>();
+                                 } else if constexpr (std::is_same_v<Arg, int> || std::is_same_v<Arg, float>) {
+                                     const NumberFit fit = FitNumber(arg, value);
+                                     if (fit == NumberFit::NotANumber || fit == NumberFit::NotWhole)
+                                         return error = std::is_same_v<Arg, int> ? "needs a whole number" : "needs a number", false;
+                                     if (fit != NumberFit::Fits) return error = NumberFitMessage<Arg>(fit, arg), false;
                                  } else {
                                      if (!arg.is_string()) return error = "needs a string", false;
                                      value = arg.get<std::string>();
@@ -357,41 +352,16 @@ struct FieldTraits<bool> {
     static Json Write(bool v) { return v; }
 };
 
-template <typename I>
-struct FieldTraits<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
-    static bool Read(const Json& j, I& out, FieldReader& r) {
-        double v = 0;
-        if (j.is_number_integer()) {
-            v = static_cast<double>(j.get<long long>());
-        } else if (j.is_number_float() && std::floor(j.get<double>()) == j.get<double>()) {
-            v = j.get<double>();
-        } else {
-            r.Error("expected a whole number, got " + detail::JsonKind(j));
-            return false;
-        }
-        if (v < static_cast<double>(std::numeric_limits<I>::lowest()) ||
-            v > static_cast<double>(std::numeric_limits<I>::max())) {
-            r.Error("value " + j.dump() + " is out of range");
-            return false;
-        }
-        out = static_cast<I>(v);
-        return true;
+template <typename N>
+struct FieldTraits<N, std::enable_if_t<std::is_arithmetic_v<N> && !std::is_same_v<N, bool>>> {
+    static bool Read(const Json& j, N& out, FieldReader& r) {
+        std::string error;
+        if (ReadNumber(j, out, error)) return true;
+        r.Error(error);
+        return false;
     }
-    static Json Write(I v) { return v; }
-};
-
-template <typename R>
-struct FieldTraits<R, std::enable_if_t<std::is_floating_point_v<R>>> {
-    static bool Read(const Json& j, R& out, FieldReader& r) {
-        if (!j.is_number()) {
-            r.Error("expected a number, got " + detail::JsonKind(j));
-            return false;
-        }
-        out = static_cast<R>(j.get<double>());
-        return true;
-    }
-    static Json Write(R v) {
-        if constexpr (std::is_same_v<R, float>) return detail::FloatJson(v);
+    static Json Write(N v) {
+        if constexpr (std::is_same_v<N, float>) return detail::FloatJson(v);
         else return v;
     }
 };
@@ -441,11 +411,15 @@ bool ReadFloats(const Json& j, float* out, FieldReader& r) {
         return false;
     }
     for (int i = 0; i < N; ++i) {
-        if (!j[i].is_number()) {
+        const NumberFit fit = FitNumber(j[i], out[i]);
+        if (fit == NumberFit::NotANumber) {
             r.Error("element " + std::to_string(i) + " must be a number, got " + JsonKind(j[i]));
             return false;
         }
-        out[i] = j[i].get<float>();
+        if (fit != NumberFit::Fits) {
+            r.Error("element " + std::to_string(i) + ": " + NumberFitMessage<float>(fit, j[i]));
+            return false;
+        }
     }
     return true;
 }

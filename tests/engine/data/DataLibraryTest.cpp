@@ -200,6 +200,63 @@ TEST_F(DataFixture, BrokenJsonAndBadIndexAreReportedNotFatal) {
     EXPECT_NE(report.Issues()[1].message.find("not valid JSON"), std::string::npos);
 }
 
+// A file the JSON parser rejects in any way, or a number that does not fit its field, is one
+// issue naming the file (with the line where the parser stopped) or the field; the other
+// files still load. Cases are "scene text" -> "issue after the file name".
+TEST_F(DataFixture, BadNumbersAndStrayTextAreIssuesNotCrashes) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"{\"objects\": [\n  {\"name\": \"A\", \"position\": [1e400, 0, 0]}]}",
+         "line 2, column 30: the number 1e400 is too large"},
+        {"{\"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Part\", \"fields\": {\"speed\": -2e999}}]}]}",
+         "line 1, column 80: the number -2e999 is too large"},
+        {"{\"objects\": []}\0{\"objects\": 5}"s, "line 1, column 16: a NUL byte (JSON text cannot hold one)"},
+        {"{\"objects\": []}\n]", "line 2, column 1: not valid JSON: syntax error while parsing value - unexpected ']'; "
+                                 "expected end of input"},
+        {R"({"objects": [{"name": "A", "keepAcrossLoads": 1}]})", "A: keepAcrossLoads: expected true or false, got a whole number"},
+        {R"({"objects": [{"template": "Widget", "overrides": [{"path": 3, "type": "Part", "fields": {}}]}]})",
+         "Widget: overrides[0]: expected {\"path\": ..., \"type\": ..., \"fields\": {...}}"},
+        {R"({"objects": [{"name": "A", "scale": 1e39}]})", "A: scale: value 1e+39 is out of range for a float"},
+        {R"({"objects": [{"name": "A", "position": [0, -1e39, 0]}]})",
+         "A: position: element 1: value -1e+39 is out of range for a float"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Part", "fields": {"speed": 3.5e38}}]}]})",
+         "A: Part.speed: value 3.5e+38 is out of range for a float"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Part", "fields": {"count": 4294967296}}]}]})",
+         "A: Part.count: value 4294967296 is out of range (-2147483648..2147483647)"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Part", "fields": {"count": 18446744073709551615}}]}]})",
+         "A: Part.count: value 18446744073709551615 is out of range (-2147483648..2147483647)"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Part", "fields": {"ranges": [{"max": 1e39}]}}]}]})",
+         "A: Part.ranges[0].max: value 1e+39 is out of range for a float"},
+    };
+    std::string list;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        Write("scenes/s" + std::to_string(i) + ".json", cases[i].text);
+        list += "\"s" + std::to_string(i) + "\", ";
+    }
+    Write("scenes/fine.json", R"({"objects": [{"name": "Fine", "components": [{"type": "Part", "fields": {"speed": 3e38}}]}]})");
+    Write("scenes.json", "{\"scenes\": [" + list + "\"fine\"]}");
+    Write("templates/Widget.json", kWidget);
+    engine::DataLibrary library(dir.string());
+    engine::LoadReport report;
+    ASSERT_TRUE(library.LoadIndex(report));
+    library.CheckAll(report);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string file = (dir / ("scenes/s" + std::to_string(i) + ".json")).generic_string();
+        std::vector<std::string> got;
+        for (const auto& issue : report.Issues())
+            if (issue.file == file) got.push_back(issue.ToString().substr(file.size() + 2));
+        EXPECT_EQ(got, std::vector<std::string>{cases[i].expected}) << cases[i].text;
+    }
+    engine::World world;
+    engine::LoadReport fine;
+    EXPECT_TRUE(library.BuildScene(world, "fine", fine));
+    EXPECT_FLOAT_EQ(world.FindObject("Fine")->GetComponent<Part>()->speed, 3e38f);
+}
+
 } // namespace
 
 #include "engine/data/Properties.h"
