@@ -23,7 +23,7 @@ bool ReadDataFile(const std::string& folder, const std::string& name, std::strin
     }
     const std::string relative = folder + "/" + name + ".json";
     shown = library->DisplayPath(relative);
-    if (!anim_detail::ReadText(std::filesystem::path(library->DataDir()) / relative, text)) {
+    if (!ReadFileText(std::filesystem::path(library->DataDir()) / relative, text)) {
         error = "unknown " + std::string(folder == "clips" ? "clip" : "animator controller") + " \"" + name +
                 "\" (" + shown + " cannot be read)";
         return false;

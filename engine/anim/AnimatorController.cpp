@@ -101,10 +101,7 @@ std::shared_ptr<AnimatorController> Build(const json& root, const std::string& d
                 const std::string where = at + ".default";
                 switch (param.type) {
                 case AnimatorParameterType::Float: param.defaultFloat = Number(d, where); break;
-                case AnimatorParameterType::Int:
-                    if (!d.is_number_integer()) Fail(where, "must be a whole number");
-                    param.defaultInt = d.get<int>();
-                    break;
+                case AnimatorParameterType::Int: param.defaultInt = anim_detail::WholeNumber(d, where); break;
                 case AnimatorParameterType::Bool: param.defaultBool = anim_detail::Bool(d, where); break;
                 case AnimatorParameterType::Trigger: Fail(where, "a trigger has no default");
                 }
@@ -217,6 +214,13 @@ std::shared_ptr<AnimatorController> Build(const json& root, const std::string& d
 } // namespace
 
 std::shared_ptr<AnimatorController> ParseAnimatorController(std::string_view text, const std::string& source,
+                                                            const ClipResolver& clips, LoadReport& report) {
+    return anim_detail::ParseAndBuild(text, source, report, [&](const json& root) {
+        return Build(root, std::filesystem::path(source).stem().string(), clips);
+    });
+}
+
+std::shared_ptr<AnimatorController> ParseAnimatorController(std::string_view text, const std::string& source,
                                                             const ClipResolver& clips, std::string& error) {
     return anim_detail::ParseAndBuild(text, source, error, [&](const json& root) {
         return Build(root, std::filesystem::path(source).stem().string(), clips);
@@ -226,7 +230,7 @@ std::shared_ptr<AnimatorController> ParseAnimatorController(std::string_view tex
 std::shared_ptr<AnimatorController> LoadAnimatorControllerFile(const std::filesystem::path& file,
                                                                const ClipResolver& clips, std::string& error) {
     std::string text;
-    if (!anim_detail::ReadText(file, text)) {
+    if (!ReadFileText(file, text)) {
         error = file.string() + ": cannot be read";
         return nullptr;
     }

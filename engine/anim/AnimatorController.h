@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/anim/AnimationClip.h"
+#include "engine/data/LoadReport.h"
 
 namespace engine {
 
@@ -82,6 +83,9 @@ using ClipResolver = std::function<ClipPtr(const std::string& name)>;
 // text is not a valid controller; every error names the file and the field.
 std::shared_ptr<AnimatorController> ParseAnimatorController(std::string_view text, const std::string& source,
                                                             const ClipResolver& clips, std::string& error);
+// The same with the problem added to `report` (file `source`, the field, the message).
+std::shared_ptr<AnimatorController> ParseAnimatorController(std::string_view text, const std::string& source,
+                                                            const ClipResolver& clips, LoadReport& report);
 std::shared_ptr<AnimatorController> LoadAnimatorControllerFile(const std::filesystem::path& file,
                                                                const ClipResolver& clips, std::string& error);
 

@@ -47,7 +47,7 @@ bool ClipLibrary::LoadFolder(const std::filesystem::path& dataDir, std::vector<s
     };
     for (const auto& file : JsonFiles(dataDir / "clips")) {
         std::string text, error;
-        if (!anim_detail::ReadText(file, text)) {
+        if (!ReadFileText(file, text)) {
             errors.push_back(shown(file) + ": cannot be read");
             continue;
         }
@@ -61,7 +61,7 @@ bool ClipLibrary::LoadFolder(const std::filesystem::path& dataDir, std::vector<s
     const ClipResolver resolve = [this](const std::string& name) { return FindClip(name); };
     for (const auto& file : JsonFiles(dataDir / "animators")) {
         std::string text, error;
-        if (!anim_detail::ReadText(file, text)) {
+        if (!ReadFileText(file, text)) {
             errors.push_back(shown(file) + ": cannot be read");
             continue;
         }

@@ -1,9 +1,6 @@
 #include "engine/anim/ClipLoader.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
@@ -212,10 +209,7 @@ std::shared_ptr<AnimationClip> BuildClip(const json& root, const std::string& de
             if (event.function.empty()) Fail(at + ".function", "is empty");
             if (e.contains("string")) event.stringParameter = anim_detail::String(e["string"], at + ".string");
             if (e.contains("float")) event.floatParameter = Number(e["float"], at + ".float");
-            if (e.contains("int")) {
-                if (!e["int"].is_number_integer()) Fail(at + ".int", "must be a whole number");
-                event.intParameter = e["int"].get<int>();
-            }
+            if (e.contains("int")) event.intParameter = anim_detail::WholeNumber(e["int"], at + ".int");
             lastTime = std::max(lastTime, event.time);
             clip->AddEvent(std::move(event));
         }
@@ -244,6 +238,11 @@ std::string StemOf(const std::string& source) {
 
 } // namespace
 
+std::shared_ptr<AnimationClip> ParseClip(std::string_view text, const std::string& source, LoadReport& report) {
+    return anim_detail::ParseAndBuild(text, source, report,
+                                      [&](const json& root) { return BuildClip(root, StemOf(source)); });
+}
+
 std::shared_ptr<AnimationClip> ParseClip(std::string_view text, const std::string& source, std::string& error) {
     return anim_detail::ParseAndBuild(text, source, error,
                                       [&](const json& root) { return BuildClip(root, StemOf(source)); });
@@ -251,42 +250,36 @@ std::shared_ptr<AnimationClip> ParseClip(std::string_view text, const std::strin
 
 std::shared_ptr<AnimationClip> LoadClipFile(const std::filesystem::path& file, std::string& error) {
     std::string text;
-    if (!anim_detail::ReadText(file, text)) {
+    if (!ReadFileText(file, text)) {
         error = file.string() + ": cannot be read";
         return nullptr;
     }
     return ParseClip(text, file.string(), error);
 }
 
+namespace {
+std::shared_ptr<Curve> BuildCurve(const json& keys, const std::string& where) {
+    std::vector<Curve> channels;
+    ParseKeys(keys, 1, where, channels);
+    return std::make_shared<Curve>(std::move(channels[0]));
+}
+} // namespace
+
 bool ReadCurve(const json& keys, Curve& out, std::string& error) {
     try {
-        std::vector<Curve> channels;
-        ParseKeys(keys, 1, "", channels);
-        out = std::move(channels[0]);
+        out = std::move(*BuildCurve(keys, ""));
         return true;
     } catch (const FieldError& ex) {
-        error = ex.what();
+        error = ex.Text();
         return false;
     }
 }
 
 bool ParseCurve(std::string_view text, const std::string& source, Curve& out, std::string& error) {
-    json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& ex) {
-        error = source + ": not valid JSON: " + ex.what();
-        return false;
-    }
-    try {
-        std::vector<Curve> channels;
-        ParseKeys(root, 1, "keys", channels);
-        out = std::move(channels[0]);
-        return true;
-    } catch (const FieldError& ex) {
-        error = source + ": " + ex.what();
-        return false;
-    }
+    auto curve = anim_detail::ParseAndBuild(text, source, error, [](const json& root) { return BuildCurve(root, "keys"); });
+    if (!curve) return false;
+    out = std::move(*curve);
+    return true;
 }
 
 } // namespace engine

@@ -28,6 +28,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/anim/AnimationClip.h"
+#include "engine/data/LoadReport.h"
 
 namespace engine {
 
@@ -35,6 +36,8 @@ namespace engine {
 // clip is named after it.
 // Returns nullptr and sets `error` when the text is not a valid clip.
 std::shared_ptr<AnimationClip> ParseClip(std::string_view text, const std::string& source, std::string& error);
+// The same with the problem added to `report` (file `source`, the field, the message).
+std::shared_ptr<AnimationClip> ParseClip(std::string_view text, const std::string& source, LoadReport& report);
 std::shared_ptr<AnimationClip> LoadClipFile(const std::filesystem::path& file, std::string& error);
 
 // Parses a designer curve (an array of keys of one channel, as in a clip's "keys") from

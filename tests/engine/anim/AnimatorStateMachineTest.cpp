@@ -229,8 +229,9 @@ TEST(AnimatorTransitions, NormalizedTimePlayAndEvents) {
 }
 
 TEST(AnimatorController, ErrorsNameTheFileAndTheField) {
+    using namespace std::string_literals;
     struct Case {
-        const char* text;
+        std::string text;
         const char* expected;
     } const cases[] = {
         {R"({"states": []})", "test.json: states: must be a non-empty array"},
@@ -259,6 +260,11 @@ TEST(AnimatorController, ErrorsNameTheFileAndTheField) {
         {R"({"parameters": [{"name": "n", "type": "Int"}], "states": [{"name": "A"}], "transitions": [
             {"from": "A", "to": "A", "conditions": [{"parameter": "n", "mode": "Greater"}]}]})",
          "test.json: transitions[0].conditions[0].threshold: is missing"},
+        {R"({"states": [{"name": "A", "speed": -1e400}]})", "test.json: line 1, column 36: the number -1e400 is too large"},
+        {R"({"states": [{"name": "A", "speed": 1e39}]})", "test.json: states[0].speed: value 1e+39 is out of range for a float"},
+        {R"({"parameters": [{"name": "n", "type": "Int", "default": 4294967296}], "states": [{"name": "A"}]})",
+         "test.json: parameters[0].default: value 4294967296 is out of range (-2147483648..2147483647)"},
+        {"{\"states\": [{\"name\": \"A\"}]}\0"s, "test.json: line 1, column 28: a NUL byte (JSON text cannot hold one)"},
     };
     const auto clips = TestClips();
     for (const Case& c : cases) {

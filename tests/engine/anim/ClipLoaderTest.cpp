@@ -55,11 +55,12 @@ TEST(ClipLoader, ReadsCurvesEventsAndDefaults) {
 }
 
 TEST(ClipLoader, ErrorsNameTheFileAndTheField) {
+    using namespace std::string_literals;
     struct Case {
-        const char* text;
+        std::string text;
         const char* expected;
     } const cases[] = {
-        {R"({"curves": [)", "bad.json: not valid JSON"},
+        {R"({"curves": [)", "bad.json: line 1, column 13: not valid JSON: syntax error"},
         {R"([1, 2])", "bad.json: a clip file holds one JSON object"},
         {R"({"lenght": 1})", "bad.json: lenght: is not a clip field"},
         {R"({"wrapMode": "Forever"})", "bad.json: wrapMode: \"Forever\" is not one of"},
@@ -86,6 +87,14 @@ TEST(ClipLoader, ErrorsNameTheFileAndTheField) {
         {R"({"length": 0.5, "events": [{"time": 0.9, "function": "X"}]})",
          "bad.json: events: event time 0.9 is beyond the clip's length 0.5"},
         {R"({"events": [{"time": 0.1, "function": "X", "int": 1.5}]})", "bad.json: events[0].int: must be a whole number"},
+        {R"({"length": 1e400})", "bad.json: line 1, column 12: the number 1e400 is too large"},
+        {"{\"length\": 1}\n\0{}"s, "bad.json: line 2, column 1: a NUL byte (JSON text cannot hold one)"},
+        {R"({"length": 1} {})", "bad.json: line 1, column 15: not valid JSON: syntax error"},
+        {R"({"length": 1e39})", "bad.json: length: value 1e+39 is out of range for a float"},
+        {R"({"curves": [{"property": "localScale.x", "keys": [[0, -1e39]]}]})",
+         "bad.json: curves[0].keys[0][1]: value -1e+39 is out of range for a float"},
+        {R"({"events": [{"time": 0.1, "function": "X", "int": 4294967296}]})",
+         "bad.json: events[0].int: value 4294967296 is out of range (-2147483648..2147483647)"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -121,6 +130,8 @@ TEST(CurveField, ParsesOneChannelKeys) {
     EXPECT_FLOAT_EQ(curve.Evaluate(0.5f), 1.0f);
     EXPECT_FALSE(ParseCurve(R"([[0, 1, 2]])", "AutoInspectorPref.inspectCurve", curve, error));
     EXPECT_EQ(error, "AutoInspectorPref.inspectCurve: keys[0]: needs a time and 1 value");
+    EXPECT_FALSE(ParseCurve("[[0, 1e400]]", "ease", curve, error));
+    EXPECT_EQ(error, "ease: line 1, column 6: the number 1e400 is too large");
 }
 
 } // namespace
