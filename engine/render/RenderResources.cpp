@@ -1,9 +1,7 @@
 #include "engine/render/RenderResources.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "engine/data/DataLibrary.h"
 #include "engine/data/Fields.h"
@@ -59,20 +57,8 @@ std::string Join(const LoadReport& report) {
     return out;
 }
 
-bool ReadJsonFile(const fs::path& file, Json& out, LoadReport& report) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        report.Add(Shown(file), "", "", "cannot open the file");
-        return false;
-    }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    try {
-        out = Json::parse(buffer.str());
-    } catch (const Json::parse_error& e) {
-        report.Add(Shown(file), "", "", std::string("not valid JSON: ") + e.what());
-        return false;
-    }
+bool ReadJsonObject(const fs::path& file, Json& out, LoadReport& report) {
+    if (!ReadJsonFile(file, Shown(file), out, report)) return false;
     if (!out.is_object()) {
         report.Add(Shown(file), "", "", "expected a JSON object");
         return false;
@@ -178,7 +164,7 @@ Atlas& AtlasOf(const std::string& textureName) {
     }
     LoadReport& report = atlas.report;
     Json j;
-    if (!ReadJsonFile(file, j, report)) {
+    if (!ReadJsonObject(file, j, report)) {
         atlas.error = Join(report);
         return atlas;
     }
@@ -338,7 +324,7 @@ std::shared_ptr<Material> RenderResources::ReadMaterialFile(const fs::path& file
                                                             LoadReport& report) {
     const std::size_t before = report.Issues().size();
     Json j;
-    if (!ReadJsonFile(file, j, report)) return nullptr;
+    if (!ReadJsonObject(file, j, report)) return nullptr;
     FieldReader reader(report, Shown(file), nullptr);
     const Shader* shader = nullptr;
     for (auto it = j.begin(); it != j.end(); ++it) {
