@@ -34,18 +34,16 @@ public:
 
     void Int(const std::string& field, int& out) {
         if (const auto* j = Find(field)) {
-            if (j->is_number_integer() && j->get<long long>() >= INT32_MIN && j->get<long long>() <= INT32_MAX)
-                out = j->get<int>();
-            else
+            if (!j->is_number_integer() || engine::FitNumber(*j, out) != engine::NumberFit::Fits)
                 Error(field, "expected a whole number, got " + Describe(*j));
         }
     }
     void Float(const std::string& field, float& out) {
         if (const auto* j = Find(field)) {
-            if (j->is_number())
-                out = j->get<float>();
-            else
+            if (!j->is_number())
                 Error(field, "expected a number, got " + Describe(*j));
+            else if (engine::FitNumber(*j, out) != engine::NumberFit::Fits)
+                Error(field, "expected a number within a float's range, got " + Describe(*j));
         }
     }
     void Bool(const std::string& field, bool& out) {

@@ -9,6 +9,7 @@
 #include "game/range/LevelsGroup.h"
 #include "game/shell/GunDetails.h"
 
+#include "engine/data/Json.h"
 #include "engine/persist/DurableFile.h"
 
 #include <nlohmann/json.hpp>
@@ -41,9 +42,10 @@ std::shared_ptr<R> LoadDataRecord(const std::string& dataDir, const std::string&
         report.Add(shown, "", "", read.status == engine::ReadStatus::Missing ? "no such file" : read.error);
         return nullptr;
     }
-    nlohmann::json j = nlohmann::json::parse(read.bytes, nullptr, false);
-    if (j.is_discarded()) {
-        report.Add(shown, "", "", "not valid JSON");
+    nlohmann::json j;
+    std::string error;
+    if (!engine::ParseJson(read.bytes, j, error)) {
+        report.Add(shown, "", "", error);
         return nullptr;
     }
     return std::make_shared<R>(R::Read(j, report, shown));
