@@ -169,38 +169,37 @@ SceneObject* DataLibrary::BuildTemplate(World& world, const std::string& name, S
 SceneObject* DataLibrary::BuildObject(World& world, const Json& j, SceneObject* parent, BuildContext& ctx,
                                       const std::string& pathPrefix) {
     FieldReader& r = ctx.reader;
+    // Problems of this object's own keys name it; each key below narrows the field.
+    FieldReader::Location here(r, pathPrefix, "");
+    auto errorAt = [&r](std::string field, const std::string& message) {
+        FieldReader::Location at(r, std::move(field));
+        r.Error(message);
+    };
     if (!j.is_object()) {
-        r.objectPath = pathPrefix;
-        r.field.clear();
         r.Error("expected an object, got " + detail::JsonKind(j));
         return nullptr;
     }
     std::string name;
     if (j.contains("name")) {
-        if (!j["name"].is_string()) {
-            r.objectPath = pathPrefix;
-            r.field = "name";
-            r.Error("expected a string");
-        } else {
+        if (!j["name"].is_string())
+            errorAt("name", "expected a string");
+        else
             name = j["name"].get<std::string>();
-        }
     }
     std::string shownName = name;
     if (shownName.empty() && j.contains("template") && j["template"].is_string()) shownName = j["template"].get<std::string>();
     const std::string path = pathPrefix.empty() ? shownName : pathPrefix + "/" + shownName;
-    r.objectPath = path;
-    r.field.clear();
+    FieldReader::Location named(r, path, "");
 
     SceneObject* object = nullptr;
     if (j.contains("template")) {
-        r.field = "template";
         if (!j["template"].is_string()) {
-            r.Error("expected a template name");
+            errorAt("template", "expected a template name");
             return nullptr;
         }
         const std::string templateName = j["template"].get<std::string>();
         if (!HasTemplate(templateName)) {
-            r.Error("unknown template \"" + templateName + "\"");
+            errorAt("template", "unknown template \"" + templateName + "\"");
             return nullptr;
         }
         object = BuildTemplate(world, templateName, parent, r.Report(), ctx.depth + 1);
@@ -208,114 +207,100 @@ SceneObject* DataLibrary::BuildObject(World& world, const Json& j, SceneObject* 
         if (!name.empty()) object->SetName(name);
     } else {
         if (name.empty()) {
-            r.field = "name";
-            r.Error("every object needs a name");
+            errorAt("name", "every object needs a name");
             return nullptr;
         }
         object = &world.CreateObject(name, parent);
     }
-    r.objectPath = path.empty() ? object->Name() : path;
-    const std::string objectPath = r.objectPath;
+    const std::string objectPath = path.empty() ? object->Name() : path;
+    FieldReader::Location built(r, objectPath, "");
 
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        if (std::find(kObjectKeys.begin(), kObjectKeys.end(), it.key()) == kObjectKeys.end()) {
-            r.field = it.key();
-            r.Error("unknown key");
-        }
-    }
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (std::find(kObjectKeys.begin(), kObjectKeys.end(), it.key()) == kObjectKeys.end()) errorAt(it.key(), "unknown key");
+
     Transform& t = object->GetTransform();
-    auto readValue = [&](const char* key, auto& value) {
+    // Reads `key` into `value`; `check` (given the value) may reject it with a message.
+    auto readValue = [&](const char* key, auto& value, auto check) {
         if (!j.contains(key)) return false;
-        r.objectPath = objectPath;
-        r.field = key;
-        return FieldTraits<std::decay_t<decltype(value)>>::Read(j[key], value, r);
+        FieldReader::Location at(r, key);
+        if (!FieldTraits<std::decay_t<decltype(value)>>::Read(j[key], value, r)) return false;
+        const std::string problem = check(value);
+        if (!problem.empty()) r.Error(problem);
+        return problem.empty();
     };
+    const auto any = [](const auto&) { return std::string(); };
     int layer = object->Layer();
-    if (readValue("layer", layer)) {
-        if (layer < 0 || layer > 31)
-            r.Error("layer must be within 0..31");
-        else
-            object->SetLayer(layer);
-    }
+    if (readValue("layer", layer, [](int l) { return l < 0 || l > 31 ? "layer must be within 0..31" : ""; }))
+        object->SetLayer(layer);
     glm::vec3 v(0.0f);
-    if (readValue("position", v)) t.SetLocalPosition(v);
+    if (readValue("position", v, any)) t.SetLocalPosition(v);
     glm::quat q(1, 0, 0, 0);
-    if (readValue("rotation", q)) t.SetLocalRotation(q);
-    if (j.contains("scale")) {
-        float uniform = 1.0f;
-        if (j["scale"].is_number()) {
-            if (readValue("scale", uniform)) t.SetLocalScale(glm::vec3(uniform));
-        } else if (readValue("scale", v)) {
-            t.SetLocalScale(v);
-        }
+    if (readValue("rotation", q, any)) t.SetLocalRotation(q);
+    float uniform = 1.0f;
+    if (j.contains("scale") && j["scale"].is_number()) {
+        if (readValue("scale", uniform, any)) t.SetLocalScale(glm::vec3(uniform));
+    } else if (readValue("scale", v, any)) {
+        t.SetLocalScale(v);
     }
     bool flag = true;
-    if (readValue("keepAcrossLoads", flag) && flag && parent) r.Error("only root objects can be kept across loads");
+    readValue("keepAcrossLoads", flag,
+              [&](bool keep) { return keep && parent ? "only root objects can be kept across loads" : ""; });
 
     if (j.contains("components")) {
         const Json& list = j["components"];
         if (!list.is_array()) {
-            r.objectPath = objectPath;
-            r.field = "components";
-            r.Error("expected a list");
+            errorAt("components", "expected a list");
         } else {
-            for (std::size_t i = 0; i < list.size(); ++i) {
-                r.objectPath = objectPath;
-                ReadComponent(*object, list[i], i, ctx);
-            }
+            for (std::size_t i = 0; i < list.size(); ++i) ReadComponent(*object, list[i], i, ctx);
         }
     }
     if (j.contains("children")) {
         const Json& list = j["children"];
         if (!list.is_array()) {
-            r.objectPath = objectPath;
-            r.field = "children";
-            r.Error("expected a list");
+            errorAt("children", "expected a list");
         } else {
             for (const Json& child : list) BuildObject(world, child, object, ctx, objectPath);
         }
     }
     if (j.contains("overrides")) {
         const Json& list = j["overrides"];
-        r.objectPath = objectPath;
-        r.field = "overrides";
         if (!list.is_array() || !j.contains("template")) {
-            r.Error("overrides need a template and a list of {\"path\", \"type\", \"fields\"}");
+            errorAt("overrides", "overrides need a template and a list of {\"path\", \"type\", \"fields\"}");
         } else {
-            for (std::size_t i = 0; i < list.size(); ++i) {
-                const Json& o = list[i];
-                r.objectPath = objectPath;
-                r.field = "overrides[" + std::to_string(i) + "]";
-                if (!o.is_object() || !o.contains("type") || !o["type"].is_string() || !o.contains("fields") ||
-                    (o.contains("path") && !o["path"].is_string())) {
-                    r.Error("expected {\"path\": ..., \"type\": ..., \"fields\": {...}}");
-                    continue;
-                }
-                const std::string sub = o.value("path", std::string());
-                SceneObject* target = sub.empty() ? object : object->Find(sub);
-                if (!target) {
-                    r.Error("no object at \"" + sub + "\" in the template instance");
-                    continue;
-                }
-                const std::string typeName = o["type"].get<std::string>();
-                Component* c = detail::FindComponentByTypeName(*target, typeName);
-                const ComponentType* type = registry_.Find(typeName);
-                if (!c || !type) {
-                    r.Error("no component \"" + typeName + "\" on \"" + target->Path() + "\"");
-                    continue;
-                }
-                r.objectPath = sub.empty() ? objectPath : objectPath + "/" + sub;
-                ApplyFields(*c, *type, o["fields"], r);
-            }
+            for (std::size_t i = 0; i < list.size(); ++i) ApplyOverride(*object, list[i], i, r);
         }
     }
-    if (readValue("active", flag)) object->SetActive(flag);
+    if (readValue("active", flag, any)) object->SetActive(flag);
     return object;
+}
+
+void DataLibrary::ApplyOverride(SceneObject& instance, const Json& o, std::size_t index, FieldReader& r) {
+    FieldReader::Location at(r, "overrides[" + std::to_string(index) + "]");
+    if (!o.is_object() || !o.contains("type") || !o["type"].is_string() || !o.contains("fields") ||
+        (o.contains("path") && !o["path"].is_string())) {
+        r.Error("expected {\"path\": ..., \"type\": ..., \"fields\": {...}}");
+        return;
+    }
+    const std::string sub = o.contains("path") ? o["path"].get<std::string>() : std::string();
+    SceneObject* target = sub.empty() ? &instance : instance.Find(sub);
+    if (!target) {
+        r.Error("no object at \"" + sub + "\" in the template instance");
+        return;
+    }
+    const std::string typeName = o["type"].get<std::string>();
+    Component* c = detail::FindComponentByTypeName(*target, typeName);
+    const ComponentType* type = registry_.Find(typeName);
+    if (!c || !type) {
+        r.Error("no component \"" + typeName + "\" on \"" + target->Path() + "\"");
+        return;
+    }
+    FieldReader::Location on(r, sub.empty() ? r.ObjectPath() : r.ObjectPath() + "/" + sub, "");
+    ApplyFields(*c, *type, o["fields"], r);
 }
 
 void DataLibrary::ReadComponent(SceneObject& object, const Json& j, std::size_t index, BuildContext& ctx) {
     FieldReader& r = ctx.reader;
-    r.field = "components[" + std::to_string(index) + "]";
+    FieldReader::Location at(r, "components[" + std::to_string(index) + "]");
     if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
         r.Error("expected {\"type\": \"Name\", \"fields\": {...}}");
         return;
@@ -328,13 +313,13 @@ void DataLibrary::ReadComponent(SceneObject& object, const Json& j, std::size_t 
     }
     for (auto it = j.begin(); it != j.end(); ++it) {
         if (it.key() != "type" && it.key() != "fields" && it.key() != "enabled") {
-            r.field = typeName + "." + it.key();
+            FieldReader::Location key(r, typeName + "." + it.key());
             r.Error("unknown key (fields go inside \"fields\")");
         }
     }
     Component* c = object.AddComponent(type->create());
     if (j.contains("enabled")) {
-        r.field = typeName + ".enabled";
+        FieldReader::Location enabledAt(r, typeName + ".enabled");
         bool enabled = true;
         if (FieldTraits<bool>::Read(j["enabled"], enabled, r)) c->SetEnabled(enabled);
     }
@@ -344,13 +329,13 @@ void DataLibrary::ReadComponent(SceneObject& object, const Json& j, std::size_t 
 void DataLibrary::ApplyFields(Component& component, const ComponentType& type, const Json& fields,
                               FieldReader& reader) {
     if (!fields.is_object()) {
-        reader.field = type.name + ".fields";
+        FieldReader::Location at(reader, type.name + ".fields");
         reader.Error("expected an object of field values");
         return;
     }
     void* self = type.self(&component);
     for (auto it = fields.begin(); it != fields.end(); ++it) {
-        reader.field = type.name + "." + it.key();
+        FieldReader::Location at(reader, type.name + "." + it.key());
         const FieldEntry* entry = type.fields.Find(it.key());
         if (!entry) {
             reader.Error("unknown field");

@@ -63,6 +63,7 @@ private:
     SceneObject* BuildTemplate(World& world, const std::string& name, SceneObject* parent, LoadReport& report,
                                int depth);
     void ReadComponent(SceneObject& object, const Json& j, std::size_t index, BuildContext& ctx);
+    void ApplyOverride(SceneObject& instance, const Json& override, std::size_t index, FieldReader& reader);
     void ApplyFields(Component& component, const ComponentType& type, const Json& fields, FieldReader& reader);
     const Json* TemplateJson(const std::string& name, LoadReport& report) const;
 

@@ -30,14 +30,10 @@ SceneObject* ReferenceScope::Find(std::string_view path) const {
 void FieldReader::RunFixups(const ReferenceScope& scope) {
     auto pending = std::move(fixups_);
     fixups_.clear();
-    const std::string savedPath = objectPath, savedField = field;
     for (auto& p : pending) {
-        objectPath = p.objectPath;
-        field = p.field;
+        Location at(*this, std::move(p.objectPath), std::move(p.field));
         p.fixup(scope, *this);
     }
-    objectPath = savedPath;
-    field = savedField;
 }
 
 bool FieldTraits<Color>::Read(const Json& j, Color& out, FieldReader& r) {
@@ -78,10 +74,9 @@ bool FieldTraits<ActionList>::Read(const Json& j, ActionList& out, FieldReader& 
         return false;
     }
     out.Bindings().assign(j.size(), {});
-    const std::string base = r.field;
     bool ok = true;
     for (std::size_t i = 0; i < j.size(); ++i) {
-        r.field = base + "[" + std::to_string(i) + "]";
+        FieldReader::Location at(r, r.Field() + "[" + std::to_string(i) + "]");
         const Json& b = j[i];
         if (!b.is_object() || !b.contains("target") || !b["target"].is_string() || !b.contains("method") ||
             !b["method"].is_string()) {
@@ -98,7 +93,6 @@ bool FieldTraits<ActionList>::Read(const Json& j, ActionList& out, FieldReader& 
             if (!detail::BindAction(*binding, target, scope, error)) rr.Error(error);
         });
     }
-    r.field = base;
     return ok;
 }
 

@@ -134,17 +134,39 @@ public:
     FieldReader(LoadReport& report, std::string file, const DataLibrary* library)
         : report_(report), file_(std::move(file)), library_(library) {}
 
-    std::string objectPath;
-    std::string field;
+    // The position messages name: the object's path in the file and the field being read.
+    const std::string& ObjectPath() const { return objectPath_; }
+    const std::string& Field() const { return field_; }
 
-    void Error(const std::string& message) { report_.Add(file_, objectPath, field, message); }
+    // Moves the reader's position for as long as it lives, then puts the previous one back,
+    // also when a read throws:
+    //   FieldReader::Location at(r, r.Field() + "[" + std::to_string(i) + "]");
+    class Location {
+    public:
+        Location(FieldReader& reader, std::string field) : Location(reader, reader.objectPath_, std::move(field)) {}
+        Location(FieldReader& reader, std::string objectPath, std::string field)
+            : reader_(reader), savedPath_(std::exchange(reader.objectPath_, std::move(objectPath))),
+              savedField_(std::exchange(reader.field_, std::move(field))) {}
+        ~Location() {
+            reader_.objectPath_ = std::move(savedPath_);
+            reader_.field_ = std::move(savedField_);
+        }
+        Location(const Location&) = delete;
+        Location& operator=(const Location&) = delete;
+
+    private:
+        FieldReader& reader_;
+        std::string savedPath_, savedField_;
+    };
+
+    void Error(const std::string& message) { report_.Add(file_, objectPath_, field_, message); }
     const std::string& File() const { return file_; }
     const DataLibrary* Library() const { return library_; }
     LoadReport& Report() { return report_; }
 
     using Fixup = std::function<void(const ReferenceScope&, FieldReader&)>;
     // Runs `fixup` once every object of the file exists, with this position restored for messages.
-    void Defer(Fixup fixup) { fixups_.push_back({objectPath, field, std::move(fixup)}); }
+    void Defer(Fixup fixup) { fixups_.push_back({objectPath_, field_, std::move(fixup)}); }
     void RunFixups(const ReferenceScope& scope);
 
 private:
@@ -155,6 +177,7 @@ private:
     LoadReport& report_;
     std::string file_;
     const DataLibrary* library_;
+    std::string objectPath_, field_;
     std::vector<Pending> fixups_;
 };
 
@@ -469,14 +492,12 @@ struct FieldTraits<std::vector<F>> {
             r.Error("expected a list, got " + detail::JsonKind(j));
             return false;
         }
-        const std::string base = r.field;
         std::vector<F> items(j.size());
         bool ok = true;
         for (std::size_t i = 0; i < j.size(); ++i) {
-            r.field = base + "[" + std::to_string(i) + "]";
+            FieldReader::Location at(r, r.Field() + "[" + std::to_string(i) + "]");
             ok = FieldTraits<F>::Read(j[i], items[i], r) && ok;
         }
-        r.field = base;
         // Deferred references write into the elements later, so the list must not move again.
         out = std::move(items);
         return ok;
@@ -652,10 +673,9 @@ struct FieldTraits<S> {
             S::DeclareFields(set);
             return list;
         }();
-        const std::string base = r.field;
         bool ok = true;
         for (auto it = j.begin(); it != j.end(); ++it) {
-            r.field = base + "." + it.key();
+            FieldReader::Location at(r, r.Field() + "." + it.key());
             const FieldEntry* e = fields.Find(it.key());
             if (!e) {
                 r.Error("unknown field");
@@ -664,7 +684,6 @@ struct FieldTraits<S> {
             }
             ok = e->read(&out, it.value(), r) && ok;
         }
-        r.field = base;
         return ok;
     }
 };

@@ -174,7 +174,7 @@ Atlas& AtlasOf(const std::string& textureName) {
     FieldReader reader(report, Shown(file), nullptr);
     float ppu = 100.0f;
     if (j.contains("pixelsPerUnit")) {
-        reader.field = "pixelsPerUnit";
+        FieldReader::Location here(reader, "pixelsPerUnit");
         FieldTraits<float>::Read(j["pixelsPerUnit"], ppu, reader);
         if (!(ppu > 0.0f)) reader.Error("must be above 0");
     }
@@ -185,7 +185,7 @@ Atlas& AtlasOf(const std::string& textureName) {
         for (std::size_t i = 0; i < list->size(); ++i) {
             const Json& e = (*list)[i];
             const std::string at = "sprites[" + std::to_string(i) + "]";
-            reader.field = at;
+            FieldReader::Location here(reader, at);
             if (!e.is_object()) {
                 reader.Error("expected an object");
                 continue;
@@ -195,7 +195,7 @@ Atlas& AtlasOf(const std::string& textureName) {
             glm::vec2 pivot(0.5f);
             bool ok = true;
             for (auto it = e.begin(); it != e.end(); ++it) {
-                reader.field = at + "." + it.key();
+                FieldReader::Location key(reader, at + "." + it.key());
                 if (it.key() == "name") ok = FieldTraits<std::string>::Read(it.value(), name, reader) && ok;
                 else if (it.key() == "rect") ok = FieldTraits<glm::vec4>::Read(it.value(), rect, reader) && ok;
                 else if (it.key() == "pivot") ok = FieldTraits<glm::vec2>::Read(it.value(), pivot, reader) && ok;
@@ -205,7 +205,6 @@ Atlas& AtlasOf(const std::string& textureName) {
                     ok = false;
                 }
             }
-            reader.field = at;
             if (name.empty()) {
                 reader.Error("a sprite needs a name");
                 ok = false;
@@ -328,11 +327,11 @@ std::shared_ptr<Material> RenderResources::ReadMaterialFile(const fs::path& file
     FieldReader reader(report, Shown(file), nullptr);
     const Shader* shader = nullptr;
     for (auto it = j.begin(); it != j.end(); ++it) {
-        reader.field = it.key();
+        FieldReader::Location here(reader, it.key());
         if (it.key() != "shader" && it.key() != "properties") reader.Error("unknown field (expected \"shader\" and \"properties\")");
     }
     if (!j.contains("shader") || !j["shader"].is_string()) {
-        reader.field = "shader";
+        FieldReader::Location here(reader, "shader");
         reader.Error("expected a shader name");
         return nullptr;
     }
@@ -341,7 +340,7 @@ std::shared_ptr<Material> RenderResources::ReadMaterialFile(const fs::path& file
     if (!shader) {
         std::string known;
         for (const auto& n : Shader::Names()) known += (known.empty() ? "" : ", ") + n;
-        reader.field = "shader";
+        FieldReader::Location here(reader, "shader");
         reader.Error("unknown shader \"" + shaderName + "\" (expected one of " + known + ")");
         return nullptr;
     }
@@ -349,11 +348,11 @@ std::shared_ptr<Material> RenderResources::ReadMaterialFile(const fs::path& file
     if (j.contains("properties")) {
         const Json& props = j["properties"];
         if (!props.is_object()) {
-            reader.field = "properties";
+            FieldReader::Location here(reader, "properties");
             reader.Error("expected an object of property values");
         } else {
             for (auto it = props.begin(); it != props.end(); ++it) {
-                reader.field = "properties." + it.key();
+                FieldReader::Location here(reader, "properties." + it.key());
                 const ShaderProperty* decl = shader->FindProperty(it.key());
                 if (!decl) {
                     reader.Error("shader \"" + shaderName + "\" has no such property");

@@ -143,8 +143,7 @@ namespace {
 TEST(CurveField, DesignerFieldsReadCurvesAndReportTheKey) {
     LoadReport report;
     FieldReader reader(report, "data/templates/AutoInspectorPref.json", nullptr);
-    reader.objectPath = "AutoInspectorPref";
-    reader.field = "AutoInspector.inspectCurve";
+    FieldReader::Location at(reader, "AutoInspectorPref", "AutoInspector.inspectCurve");
     Curve curve;
     ASSERT_TRUE(FieldTraits<Curve>::Read(Json::parse(R"([[0, 0.3], [1, 1]])"), curve, reader));
     EXPECT_FLOAT_EQ(curve.Evaluate(0.5f), 0.65f);

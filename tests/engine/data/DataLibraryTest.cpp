@@ -200,6 +200,30 @@ TEST_F(DataFixture, BrokenJsonAndBadIndexAreReportedNotFatal) {
     EXPECT_NE(report.Issues()[1].message.find("not valid JSON"), std::string::npos);
 }
 
+// Positions are scoped: leaving a scope, by return or by exception, puts the previous one back,
+// and a deferred reference reports where it was read.
+TEST(FieldReaderTest, LocationsRestoreThemselves) {
+    engine::LoadReport report;
+    engine::FieldReader r(report, "f.json", nullptr);
+    {
+        engine::FieldReader::Location object(r, "Gun/Bolt", "Part.list");
+        try {
+            engine::FieldReader::Location item(r, r.Field() + "[2]");
+            r.Defer([](const engine::ReferenceScope&, engine::FieldReader& late) { late.Error("late"); });
+            throw std::runtime_error("boom");
+        } catch (const std::exception& ex) {
+            r.Error(ex.what());
+        }
+    }
+    r.Error("file");
+    r.RunFixups(engine::ReferenceScope());
+    r.Error("after");
+    std::vector<std::string> lines;
+    for (const auto& i : report.Issues()) lines.push_back(i.ToString());
+    EXPECT_EQ(lines, (std::vector<std::string>{"f.json: Gun/Bolt: Part.list: boom", "f.json: file",
+                                                "f.json: Gun/Bolt: Part.list[2]: late", "f.json: after"}));
+}
+
 // A file the JSON parser rejects in any way, or a number that does not fit its field, is one
 // issue naming the file (with the line where the parser stopped) or the field; the other
 // files still load. Cases are "scene text" -> "issue after the file name".

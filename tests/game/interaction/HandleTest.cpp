@@ -196,8 +196,7 @@ TEST_F(RotateHandleTest, TwoRotationsAreRequiredInData) {
     RotateHandle::DeclareFields(set);
     engine::LoadReport report;
     engine::FieldReader reader(report, "data/templates/Pump.json", nullptr);
-    reader.objectPath = "Pump/Lever";
-    reader.field = "RotateHandle._minRot_maxRot";
+    engine::FieldReader::Location at(reader, "Pump/Lever", "RotateHandle._minRot_maxRot");
     EXPECT_FALSE(list.Find("_minRot_maxRot")->read(handle, engine::Json::parse("[[0, 0, 0]]"), reader));
     ASSERT_EQ(report.Issues().size(), 1u);
     EXPECT_EQ(report.Issues()[0].ToString(),

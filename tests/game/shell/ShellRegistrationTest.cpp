@@ -29,7 +29,7 @@ TEST_F(ShellRegistrationTest, DesignerFieldsNameTheCatalogueAndStageTables) {
         "_levelGroup": ["stages/levels_0", "stages/levels_1", "stages/levels_2", "stages/levels_3", "stages/levels_4"]
     })");
     for (auto it = fields.begin(); it != fields.end(); ++it) {
-        reader.field = "ResourceManager." + it.key();
+        engine::FieldReader::Location at(reader, "ResourceManager." + it.key());
         ASSERT_TRUE(type->fields.Find(it.key())->read(type->self(rm), it.value(), reader)) << it.key();
     }
     world->EndConstruction();
@@ -42,7 +42,7 @@ TEST_F(ShellRegistrationTest, DesignerFieldsNameTheCatalogueAndStageTables) {
     for (const char* bad : {"\"../catalogue\"", "\"nothing\"", "5"}) {
         engine::LoadReport badReport;
         engine::FieldReader badReader(badReport, "data/scenes/test.json", &library);
-        badReader.field = "ResourceManager._gunsScriptable";
+        engine::FieldReader::Location at(badReader, "ResourceManager._gunsScriptable");
         EXPECT_FALSE(type->fields.Find("_gunsScriptable")->read(type->self(rm), nlohmann::json::parse(bad), badReader));
         ASSERT_FALSE(badReport.Ok()) << bad;
         EXPECT_NE(badReport.Issues()[0].ToString().find("ResourceManager._gunsScriptable"), std::string::npos)
