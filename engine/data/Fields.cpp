@@ -106,7 +106,7 @@ void ActionList::Invoke() {
             Log::Error(c->Path() + ": " + b.method + ": " + ex.what());
         }
     }
-    listeners_.Raise();
+    if (const std::shared_ptr<Event<>> listeners = listeners_) listeners->Raise();
 }
 
 namespace detail {

@@ -629,23 +629,32 @@ public:
     // Calls every bound method whose target still exists, then every listener. Exceptions are
     // logged with the target's path; the rest still run.
     void Invoke();
-    EventToken AddListener(std::function<void()> listener) { return listeners_.Add(std::move(listener)); }
-    void RemoveListener(EventToken token) { listeners_.Remove(token); }
-    void RemoveAllListeners() { listeners_.Clear(); }
+    EventToken AddListener(std::function<void()> listener) {
+        if (!listeners_) listeners_ = std::make_shared<Event<>>();
+        return listeners_->Add(std::move(listener));
+    }
+    void RemoveListener(EventToken token) {
+        if (listeners_) listeners_->Remove(token);
+    }
+    void RemoveAllListeners() {
+        if (listeners_) listeners_->Clear();
+    }
     std::vector<Binding>& Bindings() { return bindings_; }
     const std::vector<Binding>& Bindings() const { return bindings_; }
     std::size_t BindingCount() const { return bindings_.size(); }
 
+    // Moving takes the bindings and the listeners (their tokens stay valid); copying is not allowed.
     ActionList() = default;
-    ActionList(ActionList&& other) noexcept : bindings_(std::move(other.bindings_)) {}
-    ActionList& operator=(ActionList&& other) noexcept {
-        bindings_ = std::move(other.bindings_);
-        return *this;
-    }
+    ActionList(ActionList&&) noexcept = default;
+    ActionList& operator=(ActionList&&) noexcept = default;
+    ActionList(const ActionList&) = delete;
+    ActionList& operator=(const ActionList&) = delete;
 
 private:
     std::vector<Binding> bindings_;
-    Event<> listeners_;
+    // On the heap so that a move carries it along; Invoke holds it while raising, so a listener
+    // may move or reassign the list.
+    std::shared_ptr<Event<>> listeners_;
 };
 
 namespace detail {

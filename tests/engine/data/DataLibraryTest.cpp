@@ -347,6 +347,27 @@ struct Switch : engine::Component {
     static void DeclareFields(engine::FieldSet<Switch>& f) { f.Add("onClick", &Switch::onClick); }
 };
 
+TEST(ActionListTest, MovingKeepsCodeListeners) {
+    int heard = 0;
+    engine::ActionList a;
+    const engine::EventToken token = a.AddListener([&] { ++heard; });
+    engine::ActionList b(std::move(a));
+    b.Invoke();
+    EXPECT_EQ(heard, 1) << "a move-constructed list keeps the listeners";
+    engine::ActionList c;
+    c.AddListener([&] { heard += 100; });
+    c = std::move(b);
+    c.Invoke();
+    EXPECT_EQ(heard, 2) << "a move-assigned list takes the source's listeners in place of its own";
+    c.RemoveListener(token);
+    c.Invoke();
+    EXPECT_EQ(heard, 2) << "tokens stay valid on the new owner";
+    a.Invoke();
+    b.AddListener([&] { heard += 10; });
+    b.Invoke();
+    EXPECT_EQ(heard, 12) << "a moved-from list is empty and usable";
+}
+
 TEST_F(DataFixture, ActionListsCallBoundMethodsAndReportBadBindings) {
     engine::ComponentRegistry::Global().Add<Lamp>("Lamp");
     engine::ComponentRegistry::Global().Add<Switch>("Switch");
