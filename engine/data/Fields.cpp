@@ -34,6 +34,7 @@ void FieldReader::RunFixups(const ReferenceScope& scope) {
         Location at(*this, std::move(p.objectPath), std::move(p.field));
         p.fixup(scope, *this);
     }
+    if (fixups_.empty()) superseded_.clear();
 }
 
 bool FieldTraits<Color>::Read(const Json& j, Color& out, FieldReader& r) {
@@ -73,7 +74,7 @@ bool FieldTraits<ActionList>::Read(const Json& j, ActionList& out, FieldReader& 
         r.Error("expected a list of {\"target\": \"path:Type\", \"method\": name}, got " + detail::JsonKind(j));
         return false;
     }
-    out.Bindings().assign(j.size(), {});
+    std::vector<ActionList::Binding> bindings(j.size());
     bool ok = true;
     for (std::size_t i = 0; i < j.size(); ++i) {
         FieldReader::Location at(r, r.Field() + "[" + std::to_string(i) + "]");
@@ -84,7 +85,7 @@ bool FieldTraits<ActionList>::Read(const Json& j, ActionList& out, FieldReader& 
             ok = false;
             continue;
         }
-        ActionList::Binding* binding = &out.Bindings()[i];
+        ActionList::Binding* binding = &bindings[i];
         binding->method = b["method"].get<std::string>();
         binding->argument = b.contains("argument") ? b["argument"] : Json();
         const std::string target = b["target"].get<std::string>();
@@ -93,6 +94,7 @@ bool FieldTraits<ActionList>::Read(const Json& j, ActionList& out, FieldReader& 
             if (!detail::BindAction(*binding, target, scope, error)) rr.Error(error);
         });
     }
+    r.Replace(out.Bindings(), std::move(bindings));
     return ok;
 }
 

@@ -169,6 +169,15 @@ public:
     void Defer(Fixup fixup) { fixups_.push_back({objectPath_, field_, std::move(fixup)}); }
     void RunFixups(const ReferenceScope& scope);
 
+    // Puts `fresh` in place of `out`, keeping the old value alive until the fix-ups have run: a
+    // field read twice (two overrides of it) still has fix-ups pointing into the first value.
+    // Readers that store deferred targets inside a container replace it through here.
+    template <typename V>
+    void Replace(V& out, V fresh) {
+        if (!fixups_.empty()) superseded_.push_back(std::make_shared<V>(std::move(out)));
+        out = std::move(fresh);
+    }
+
 private:
     struct Pending {
         std::string objectPath, field;
@@ -179,6 +188,7 @@ private:
     const DataLibrary* library_;
     std::string objectPath_, field_;
     std::vector<Pending> fixups_;
+    std::vector<std::shared_ptr<void>> superseded_; // values replaced while fix-ups into them wait
 };
 
 namespace detail {
@@ -498,8 +508,8 @@ struct FieldTraits<std::vector<F>> {
             FieldReader::Location at(r, r.Field() + "[" + std::to_string(i) + "]");
             ok = FieldTraits<F>::Read(j[i], items[i], r) && ok;
         }
-        // Deferred references write into the elements later, so the list must not move again.
-        out = std::move(items);
+        // Deferred references write into the elements later: the buffer moves into `out` as it is.
+        r.Replace(out, std::move(items));
         return ok;
     }
     static Json Write(const std::vector<F>& v)

@@ -412,3 +412,42 @@ TEST_F(DataFixture, ActionListsCallBoundMethodsAndReportBadBindings) {
 }
 
 } // namespace
+
+namespace {
+
+// Two overrides of the same list field: the second replaces the list that the first one's
+// pending references point into. Under ASan a fix-up that outlived its storage shows up as a
+// use after free; the second override must win.
+TEST_F(DataFixture, AFieldOverriddenTwiceKeepsTheLastValueSafely) {
+    engine::ComponentRegistry::Global().Add<Lamp>("Lamp");
+    engine::ComponentRegistry::Global().Add<Switch>("Switch");
+    Write("scenes.json", R"({"scenes": ["twice"]})");
+    Write("templates/Holder.json", R"({"object": {"name": "Holder",
+      "components": [{"type": "Part"}, {"type": "Switch"}, {"type": "Lamp"}],
+      "children": [{"name": "A"}, {"name": "B"}]}})");
+    Write("scenes/twice.json", R"({"objects": [{"name": "H", "template": "Holder", "overrides": [
+      {"type": "Part", "fields": {"others": ["H/A"], "ranges": [{"min": 1}]}},
+      {"type": "Switch", "fields": {"onClick": [{"target": "H:Lamp", "method": "Toggle"}]}},
+      {"type": "Part", "fields": {"others": ["H/B", "H/A", "H", "H/B", "H/A"], "ranges": [{"min": 2}, {"min": 3}]}},
+      {"type": "Switch", "fields": {"onClick": [{"target": "H:Lamp", "method": "SetLevel", "argument": 0.5},
+                                               {"target": "H:Lamp", "method": "Toggle"},
+                                               {"target": "H:Lamp", "method": "Toggle"}]}}]}]})");
+    engine::DataLibrary library(dir.string());
+    engine::LoadReport report;
+    library.LoadIndex(report);
+    engine::World world;
+    ASSERT_TRUE(library.BuildScene(world, "twice", report)) << report.Issues()[0].ToString();
+    engine::SceneObject* h = world.FindObject("H");
+    auto* part = h->GetComponent<Part>();
+    ASSERT_EQ(part->others.size(), 5u);
+    EXPECT_EQ(part->others[0].Get(), h->Find("B"));
+    EXPECT_EQ(part->others[2].Get(), h);
+    EXPECT_EQ(part->others[4].Get(), h->Find("A"));
+    ASSERT_EQ(part->ranges.size(), 2u);
+    EXPECT_FLOAT_EQ(part->ranges[1].min, 3.0f);
+    h->GetComponent<Switch>()->onClick.Invoke();
+    EXPECT_EQ(h->GetComponent<Lamp>()->toggles, 2);
+    EXPECT_FLOAT_EQ(h->GetComponent<Lamp>()->level, 0.5f);
+}
+
+} // namespace
