@@ -24,8 +24,8 @@ const char* UsageText() {
            "  --frame N         the frame --screenshot saves (default 1), at a fixed 1/30 s step\n"
            "  --bench-frames N  draw N frames, print the median and 99th-percentile frame time\n"
            "  --window WxH      the window's size in pixels (default 1280x720)\n"
-           "  --check-data      load and validate every scene and template, list every problem,\n"
-           "                    exit 1 if there is any\n"
+           "  --check-data      read every designer-data file and every name one file gives\n"
+           "                    another, list every problem, exit 1 if there is an error\n"
            "  --help            show this text\n";
 }
 

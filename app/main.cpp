@@ -6,15 +6,14 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/DataCheck.h"
 #include "engine/core/Log.h"
-#include "engine/data/DataLibrary.h"
 #include "engine/host/DesktopHost.h"
 #include "engine/host/HeadlessHost.h"
 #include "engine/host/Replay.h"
 #include "engine/host/Trace.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputSource.h"
-#include "engine/render/RenderResources.h"
 #include "engine/render/Screen.h"
 #include "game/Register.h"
 
@@ -28,23 +27,6 @@ void PrintIssues(const engine::LoadReport& report) {
 struct TraceCloser {
     ~TraceCloser() { engine::Trace::Close(); }
 };
-
-int CheckData(const std::string& dataDir) {
-    engine::DataLibrary library(dataDir);
-    library.MakeCurrent();
-    engine::LoadReport report;
-    library.LoadIndex(report);
-    library.CheckAll(report);
-    engine::RenderResources::CheckAll(report); // materials, textures, atlases and meshes nobody names yet
-    for (const auto& issue : report.Issues()) std::printf("%s\n", issue.ToString().c_str());
-    if (!report.Ok()) {
-        std::printf("%zu problem(s) in %s\n", report.Issues().size(), dataDir.c_str());
-        return 1;
-    }
-    std::printf("data OK: %zu scene(s), %zu template(s) in %s\n", library.Scenes().size(),
-                library.TemplateNames().size(), dataDir.c_str());
-    return 0;
-}
 
 int RunHeadless(const app::Options& options) {
     std::unique_ptr<engine::Replay> replay;
@@ -115,7 +97,7 @@ int main(int argc, char** argv) {
     if (options.dataDir.empty()) options.dataDir = engine::FindDefaultDataDir(argv[0]);
     game::RegisterGameComponents();
 
-    if (options.checkData) return CheckData(options.dataDir);
+    if (options.checkData) return app::RunDataCheck(options.dataDir);
     if (options.headless) return RunHeadless(options);
     engine::DesktopHostOptions desktop;
     desktop.dataDir = options.dataDir;

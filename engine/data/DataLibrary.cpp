@@ -367,6 +367,20 @@ void DataLibrary::CheckAll(LoadReport& report) {
         check([&] { BuildTemplate(scratch, name, nullptr, report, 0); });
     for (const std::string& name : scenes_)
         check([&] { BuildScene(scratch, name, report); });
+    // A scene file the list leaves out cannot be loaded by the game; check it all the same.
+    std::vector<std::string> unlisted;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(fs::path(dataDir_) / "scenes", ec)) {
+        const std::string name = entry.path().stem().string();
+        if (entry.path().extension() == ".json" && std::find(scenes_.begin(), scenes_.end(), name) == scenes_.end())
+            unlisted.push_back(name);
+    }
+    std::sort(unlisted.begin(), unlisted.end());
+    for (const std::string& name : unlisted) {
+        report.AddWarning(DisplayPath("scenes/" + name + ".json"), "", "",
+                          "not listed in " + DisplayPath("scenes.json") + ", so the game cannot load it");
+        check([&] { BuildScene(scratch, name, report); });
+    }
     if (previous) previous->MakeCurrent();
 }
 

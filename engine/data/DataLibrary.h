@@ -49,7 +49,8 @@ public:
                              const glm::vec3* position = nullptr, const glm::quat* rotation = nullptr);
 
     // Loads every scene and template into a scratch world without running any lifecycle call,
-    // validating every field and reference.
+    // validating every field and reference. Scene files missing from the list are checked too,
+    // with a warning.
     void CheckAll(LoadReport& report);
 
     // Reads a JSON file under the data folder ("scenes/x.json"); false with an issue when it cannot.

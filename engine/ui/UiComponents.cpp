@@ -1,5 +1,6 @@
 #include "engine/ui/UiComponents.h"
 
+#include "engine/anim/AnimatedProperty.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
@@ -271,6 +272,9 @@ void RegisterUiComponents(ComponentRegistry& registry) {
     registry.Add<LayoutElement>("LayoutElement");
     registry.Add<ContentSizeFitter>("ContentSizeFitter");
     registry.Add<EventSystem>("EventSystem");
+    // What clips may animate on UI components (the panel fades).
+    AnimatedPropertyRegistry::Global().Add<CanvasGroup>(
+        "CanvasGroup", "alpha", [](CanvasGroup& g) { return g.Alpha(); }, [](CanvasGroup& g, float a) { g.SetAlpha(a); });
 }
 
 } // namespace engine
