@@ -13,6 +13,7 @@ namespace fs = std::filesystem;
 namespace {
 DataLibrary* g_current = nullptr;
 constexpr int kMaxTemplateDepth = 16;
+constexpr int kMaxObjectLevels = 128; // of objects within one file; bounds the builder's recursion
 
 const std::vector<std::string> kObjectKeys = {"name",     "active",   "layer",      "position",       "rotation",
                                               "scale",    "components", "children", "keepAcrossLoads", "template",
@@ -22,7 +23,8 @@ const std::vector<std::string> kObjectKeys = {"name",     "active",   "layer",  
 struct DataLibrary::BuildContext {
     FieldReader reader;
     ReferenceScope scope;
-    int depth = 0;
+    int depth = 0;   // of template instances
+    int nesting = 0; // ancestors of the object being built, within the file
 };
 
 DataLibrary::DataLibrary(std::string dataDir, const ComponentRegistry& registry)
@@ -258,8 +260,13 @@ SceneObject* DataLibrary::BuildObject(World& world, const Json& j, SceneObject* 
         const Json& list = j["children"];
         if (!list.is_array()) {
             errorAt("children", "expected a list");
+        } else if (ctx.nesting + 1 >= kMaxObjectLevels) {
+            errorAt("children", "objects nest more than " + std::to_string(kMaxObjectLevels) +
+                                    " levels deep; the deeper ones are left out");
         } else {
+            ++ctx.nesting;
             for (const Json& child : list) BuildObject(world, child, object, ctx, objectPath);
+            --ctx.nesting;
         }
     }
     if (j.contains("overrides")) {

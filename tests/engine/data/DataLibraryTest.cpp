@@ -200,6 +200,30 @@ TEST_F(DataFixture, BrokenJsonAndBadIndexAreReportedNotFatal) {
     EXPECT_NE(report.Issues()[1].message.find("not valid JSON"), std::string::npos);
 }
 
+// Children nested without end would overflow the stack of the recursive builder; the data
+// gets 128 levels of objects per file, and an error at the object whose children go deeper.
+TEST_F(DataFixture, ObjectsNestedTooDeeplyAreAnErrorNotACrash) {
+    constexpr int kLevels = 30000;
+    std::string text = "{\"objects\": [";
+    for (int i = 0; i < kLevels; ++i) text += "{\"name\": \"a\", \"children\": [";
+    text += "{\"name\": \"z\"}";
+    for (int i = 0; i < kLevels; ++i) text += "]}";
+    text += "]}";
+    Write("scenes.json", R"({"scenes": ["deep"]})");
+    Write("scenes/deep.json", text);
+    engine::DataLibrary library(dir.string());
+    engine::LoadReport report;
+    library.LoadIndex(report);
+    engine::World world;
+    EXPECT_FALSE(library.BuildScene(world, "deep", report));
+    ASSERT_EQ(report.Issues().size(), 1u);
+    std::string path = "a";
+    for (int i = 1; i < 128; ++i) path += "/a";
+    EXPECT_EQ(report.Issues()[0].objectPath, path);
+    EXPECT_EQ(report.Issues()[0].field, "children");
+    EXPECT_EQ(report.Issues()[0].message, "objects nest more than 128 levels deep; the deeper ones are left out");
+}
+
 // Positions are scoped: leaving a scope, by return or by exception, puts the previous one back,
 // and a deferred reference reports where it was read.
 TEST(FieldReaderTest, LocationsRestoreThemselves) {
