@@ -46,11 +46,12 @@ bool ReadLayerList(const Json& j, std::uint32_t& mask, FieldReader& r) {
     }
     mask = 0;
     for (std::size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number_integer() || j[i].get<int>() < 0 || j[i].get<int>() > 31) {
+        int layer = -1;
+        if (!j[i].is_number_integer() || FitNumber(j[i], layer) != NumberFit::Fits || layer < 0 || layer > 31) {
             r.Error("element " + std::to_string(i) + " must be a layer 0..31, got " + j[i].dump());
             return false;
         }
-        mask |= 1u << j[i].get<int>();
+        mask |= 1u << layer;
     }
     return true;
 }

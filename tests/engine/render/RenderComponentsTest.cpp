@@ -141,6 +141,7 @@ TEST_F(SceneFixture, BadRenderFieldsAreReportedWithTheirPath) {
     Write("scenes/bad.json", R"({"objects": [
       {"name": "Cam", "components": [{"type": "Camera", "fields": {"_fieldOfView": 200, "_cullingMask": [3, 40],
          "_clearFlags": "Sky", "_nearClip": 0}}]},
+      {"name": "Wide", "components": [{"type": "Camera", "fields": {"_cullingMask": [4294967296]}}]},
       {"name": "Gun", "components": [{"type": "MeshFilter", "fields": {"_mesh": "Crate"}},
                                       {"type": "MeshRenderer", "fields": {"_materials": ["Chrome"]}},
                                       {"type": "Light", "fields": {"_intensity": -1}}]}]})");
@@ -156,6 +157,7 @@ TEST_F(SceneFixture, BadRenderFieldsAreReportedWithTheirPath) {
         "Cam: Camera._cullingMask: element 1 must be a layer 0..31, got 40",
         "Cam: Camera._clearFlags: unknown member \"Sky\"",
         "Cam: Camera._nearClip: must be above 0.0, got 0",
+        "Wide: Camera._cullingMask: element 0 must be a layer 0..31, got 4294967296",
         "Gun: MeshFilter._mesh: unknown mesh \"Crate\"",
         "Gun: MeshRenderer._materials[0]: unknown material \"Chrome\"",
         "Gun: Light._intensity: must be at least 0.0, got -1",
