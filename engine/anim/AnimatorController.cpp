@@ -8,7 +8,6 @@ namespace engine {
 
 using nlohmann::json;
 using anim_detail::Fail;
-using anim_detail::FieldError;
 using anim_detail::Number;
 using anim_detail::String;
 
