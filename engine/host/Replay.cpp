@@ -1,5 +1,7 @@
 #include "engine/host/Replay.h"
 
+#include "engine/data/Json.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -78,28 +80,12 @@ bool UnknownKeys(const json& object, std::initializer_list<const char*> known, c
     return none;
 }
 
-// Parses `text` as exactly one JSON value. Every error the parser raises is reported against
-// `file`, with the line and column where the parser knows them. The parser stops at a NUL byte
-// as if the text ended there, so a NUL anywhere is refused too.
+// Parses `text` as exactly one JSON value, reporting any problem against `file`.
 bool ParseJsonText(const std::string& text, const std::string& file, json& out, LoadReport& report) {
-    try {
-        out = json::parse(text);
-    } catch (const json::exception& e) {
-        std::string what = e.what();
-        const auto tag = what.find("] "); // drop the library's "[json.exception.parse_error.101] "
-        if (what.starts_with("[json.exception.") && tag != std::string::npos) what.erase(0, tag + 2);
-        report.Add(file, "", "", "not valid JSON: " + what);
-        return false;
-    }
-    if (const auto nul = text.find('\0'); nul != std::string::npos) {
-        const auto lineStart = text.rfind('\n', nul);
-        const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), '\n');
-        const auto column = lineStart == std::string::npos ? nul + 1 : nul - lineStart;
-        report.Add(file, "", "",
-                   "not valid JSON: a NUL byte at line " + std::to_string(line) + ", column " + std::to_string(column));
-        return false;
-    }
-    return true;
+    std::string error;
+    if (ParseJson(text, out, error)) return true;
+    report.Add(file, "", "", error);
+    return false;
 }
 } // namespace
 
@@ -383,7 +369,7 @@ Component* Replay::FindSetTarget(World& world, const Step& step, std::string& er
 bool Replay::ApplySet(World& world, const Step& step, Component& component, LoadReport& report) const {
     const std::size_t before = report.Issues().size();
     FieldReader reader(report, file_, DataLibrary::Current());
-    reader.field = step.Where() + ".value";
+    FieldReader::Location at(reader, step.Where() + ".value");
     if (step.property == "enabled") {
         bool enabled = true;
         if (FieldTraits<bool>::Read(step.value, enabled, reader)) component.SetEnabled(enabled);

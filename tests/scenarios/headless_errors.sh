@@ -23,12 +23,12 @@ expect_failure() {
 cp -r "$src/data" "$work/data"
 printf '{ "objects": [' > "$work/data/scenes/sandbox.json"
 expect_failure scene --headless --data "$work/data" --scene sandbox --frames 3
-grep -qF "$work/data/scenes/sandbox.json: not valid JSON" "$work/scene.out"
+grep -qF "$work/data/scenes/sandbox.json: line 1, column 15: not valid JSON" "$work/scene.out"
 grep -qF 'scene "sandbox" failed to load' "$work/scene.out"
 
 printf '{"steps": [{"wait": 1e400}]}' > "$work/overflow.json"
 expect_failure overflow --headless --data "$src/data" --scene sandbox --replay "$work/overflow.json"
-grep -qxF "$work/overflow.json: not valid JSON: number overflow parsing '1e400'" "$work/overflow.out"
+grep -qxF "$work/overflow.json: line 1, column 21: the number 1e400 is too large" "$work/overflow.out"
 
 # A missing object is found before the first frame; the trace gets nothing.
 printf '{"steps": [{"wait": 1}, {"down": "Turntable/Nope"}]}' > "$work/missing.json"

@@ -88,15 +88,15 @@ TEST(ReplayTest, TextThatIsNotOneJsonValueIsRefused) {
     const struct {
         std::string text, message;
     } cases[] = {
-        {R"({"steps": [{"wait": 1e400}]})", "not valid JSON: number overflow parsing '1e400'"},
-        {R"({"steps": [{"wait": -1e400}]})", "not valid JSON: number overflow parsing '-1e400'"},
-        {"{\"steps\": []}\0{\"steps\": 7}"s, "not valid JSON: a NUL byte at line 1, column 14"},
-        {"{\"steps\": [\n  {\"wait\": 1}\n]}\n\0"s, "not valid JSON: a NUL byte at line 4, column 1"},
+        {R"({"steps": [{"wait": 1e400}]})", "line 1, column 21: the number 1e400 is too large"},
+        {R"({"steps": [{"wait": -1e400}]})", "line 1, column 21: the number -1e400 is too large"},
+        {"{\"steps\": []}\0{\"steps\": 7}"s, "line 1, column 14: a NUL byte (JSON text cannot hold one)"},
+        {"{\"steps\": [\n  {\"wait\": 1}\n]}\n\0"s, "line 4, column 1: a NUL byte (JSON text cannot hold one)"},
         {"{\"steps\": []}\n{}",
-         "not valid JSON: parse error at line 2, column 1: syntax error while parsing value - unexpected '{'; "
+         "line 2, column 1: not valid JSON: syntax error while parsing value - unexpected '{'; "
          "expected end of input"},
         {"{\"steps\": [\n  {\"wait\": 1x}]}",
-         "not valid JSON: parse error at line 2, column 13: syntax error while parsing object - invalid literal; last "
+         "line 2, column 13: not valid JSON: syntax error while parsing object - invalid literal; last "
          "read: '1x'; expected '}'"},
     };
     testing_support::TempFolder dir;
@@ -246,7 +246,7 @@ TEST(ReplayTest, TargetsAreCheckedAgainstTheLoadedScene) {
         {SetGauge("count", R"("x")"),
          {"s.json: steps[0].set.value: expected a whole number, got a string"}},
         {SetGauge("count", "4294967296"),
-         {"s.json: steps[0].set.value: value 4294967296 is out of range"}},
+         {"s.json: steps[0].set.value: value 4294967296 is out of range (-2147483648..2147483647)"}},
         {SetGauge("unlimited", "1"),
          {"s.json: steps[0].set.value: expected true or false, got a whole number"}},
         {SetGauge("_target", R"("Nowhere")"),

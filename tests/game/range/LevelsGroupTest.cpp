@@ -83,6 +83,7 @@ TEST(Level, StageTimeMustBeAPositiveNumberOfSecondsHoursIncluded) {
     const struct {
         const char* settings;
         bool ok;
+        const char* message = "must be above 0";
     } cases[] = {
         {R"({"_gamePlayTime": 45})", true},
         {R"({"_gamePlayTime": 3600})", true}, // an hour shows as 60:00
@@ -90,7 +91,7 @@ TEST(Level, StageTimeMustBeAPositiveNumberOfSecondsHoursIncluded) {
         {R"({"_gamePlayTime": 0, "_noTime": true})", true},
         {R"({"_gamePlayTime": 0})", false},
         {R"({"_gamePlayTime": -30})", false},
-        {R"({"_gamePlayTime": 1e39})", false}, // beyond a float: infinite
+        {R"({"_gamePlayTime": 1e39})", false, "expected a number within a float's range"}, // would be infinite
     };
     for (const auto& c : cases) {
         auto j = nlohmann::json::parse(R"({"_levelNo": 1, "_mEnvironmentSetup": {"_targetManagerPref": "TM_Basic"}})");
@@ -100,7 +101,7 @@ TEST(Level, StageTimeMustBeAPositiveNumberOfSecondsHoursIncluded) {
         Level::Read(r);
         EXPECT_EQ(report.Ok(), c.ok) << c.settings << "\n" << Issues(report);
         if (!c.ok) {
-            EXPECT_NE(Issues(report).find("_levels[0]: _mGamePlaySettings._gamePlayTime: must be above 0"),
+            EXPECT_NE(Issues(report).find(std::string("_levels[0]: _mGamePlaySettings._gamePlayTime: ") + c.message),
                       std::string::npos)
                 << Issues(report);
         }
