@@ -38,6 +38,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/data/Json.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/data/LoadReport.h"
 #include "engine/math/Color.h"
 #include "engine/math/Euler.h"
@@ -47,35 +48,6 @@ namespace engine {
 class DataLibrary;
 class SceneObject;
 class Transform;
-
-// Maps an enumeration's member names to values for designer files:
-//   BW_ENUM_NAMES(GunMode, {"SAFE", GunMode::SAFE}, {"SINGLE", GunMode::SINGLE})
-// (at global scope, after the enumeration).
-template <typename E>
-struct EnumNames;
-#define BW_ENUM_NAMES(E, ...)                                                          \
-    template <>                                                                        \
-    struct engine::EnumNames<E> {                                                      \
-        static constexpr std::pair<std::string_view, E> entries[] = {__VA_ARGS__};    \
-        static constexpr std::string_view typeName = #E;                               \
-    }
-
-template <typename E>
-concept NamedEnum = std::is_enum_v<E> && requires { EnumNames<E>::entries; };
-
-template <NamedEnum E>
-std::string_view EnumToString(E value) {
-    for (const auto& [name, v] : EnumNames<E>::entries)
-        if (v == value) return name;
-    return {};
-}
-
-// A template named in designer data; instantiate it with engine::Instantiate (engine/data/Instantiate.h).
-struct TemplateRef {
-    std::string name;
-    bool Empty() const { return name.empty(); }
-    friend bool operator==(const TemplateRef&, const TemplateRef&) = default;
-};
 
 // Resources by name (materials, meshes, clips, sounds...): each module installs a loader for its type.
 template <typename R>
