@@ -19,7 +19,7 @@
 
 #include "engine/audio/AudioBackend.h"
 #include "engine/core/Component.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 
 namespace engine {
 

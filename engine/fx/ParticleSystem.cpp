@@ -8,6 +8,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/data/Fields.h"
 #include "engine/render/BillboardRenderer.h"
 
 namespace engine {

@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include "engine/core/Component.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/math/Color.h"
 
 namespace engine {

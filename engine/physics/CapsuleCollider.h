@@ -3,7 +3,7 @@
 // larger of the other two scales the radius.
 #pragma once
 
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/physics/Collider.h"
 
 namespace engine {

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 
 class Effect : public engine::Component {
 public:
-    static void DeclareFields(engine::FieldSet<Effect>& f) { f.Add("_lifeTime", &Effect::_lifeTime); }
+    static void DeclareFields(engine::FieldSet<Effect>& f);
 
     float lifeTime() const { return _lifeTime; }
 

@@ -1,5 +1,6 @@
 #include "game/foundation/IComponentBase.h"
 
+#include "engine/data/Fields.h"
 #include "game/foundation/InilizeHandler.h"
 
 void IComponentBase::DeclareFields(engine::FieldSet<IComponentBase>& f) {

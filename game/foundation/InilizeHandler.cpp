@@ -1,5 +1,7 @@
 #include "game/foundation/InilizeHandler.h"
 
+#include "engine/data/Fields.h"
+
 void InilizeHandler::DeclareFields(engine::FieldSet<InilizeHandler>& f) {
     f.Add("initializables", &InilizeHandler::initializables);
     f.Add("initTime", &InilizeHandler::initTime);

@@ -12,7 +12,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "game/foundation/IInitializable.h"
 
 class InilizeHandler : public engine::Component, public IInitializable<> {

@@ -1,6 +1,11 @@
 #include "game/foundation/MyDestroyOverTime.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/data/Fields.h"
+
+void MyDestroyOverTime::DeclareFields(engine::FieldSet<MyDestroyOverTime>& f) {
+    f.Add("m_TimeOut", &MyDestroyOverTime::m_TimeOut);
+}
 
 void MyDestroyOverTime::DestroyNow() { Owner().SetActive(false); }
 

@@ -4,13 +4,11 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 
 class MyDestroyOverTime : public engine::Component {
 public:
-    static void DeclareFields(engine::FieldSet<MyDestroyOverTime>& f) {
-        f.Add("m_TimeOut", &MyDestroyOverTime::m_TimeOut);
-    }
+    static void DeclareFields(engine::FieldSet<MyDestroyOverTime>& f);
 
     // Deactivates the object.
     void DestroyNow();

@@ -2,7 +2,7 @@
 // detectors, handles and gun parts store it; Utils::GetWorldDirection maps it to the world.
 #pragma once
 
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 
 enum class TransformDirection { UP = 0, DOWN = 1, LEFT = 2, RIGHT = 3, FORWARD = 4, BACKWARD = 5 };
 

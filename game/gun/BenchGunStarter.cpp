@@ -1,5 +1,7 @@
 #include "game/gun/BenchGunStarter.h"
 
+#include "engine/data/Fields.h"
+
 void BenchGunStarter::DeclareFields(engine::FieldSet<BenchGunStarter>& f) {
     f.Add("_gun", &BenchGunStarter::_gun);
     f.Add("_interaction", &BenchGunStarter::_interaction);

@@ -7,7 +7,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "game/gun/Gun.h"
 
 class BenchGunStarter : public engine::Component {

@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/data/Fields.h"
 #include "engine/data/Instantiate.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/foundation/LateCall.h"

@@ -30,7 +30,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "game/foundation/InterfaceRef.h"
 #include "game/foundation/TransformDirection.h"
 #include "game/gun/Bullet.h"

@@ -1,5 +1,6 @@
 #include "game/gun/Bullet.h"
 
+#include "engine/data/Fields.h"
 #include "engine/physics/Rigidbody.h"
 
 void Bullet::DeclareFields(engine::FieldSet<Bullet>& f) {

@@ -8,7 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 
 namespace engine {
 class Rigidbody;

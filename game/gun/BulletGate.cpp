@@ -1,5 +1,7 @@
 #include "game/gun/BulletGate.h"
 
+#include "engine/data/Fields.h"
+
 void BulletGate::DeclareFields(engine::FieldSet<BulletGate>& f) {
     f.Add("gateHandle", &BulletGate::gateHandle);
     f.AddCustom("openAndCloseEulerAngle", [](BulletGate& self, const engine::Json& j, engine::FieldReader& r) {

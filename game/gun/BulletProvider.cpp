@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/data/Fields.h"
 #include "game/gun/GunSettings.h"
 
 bool ReadCount(const engine::Json& j, int& out, engine::FieldReader& r) {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "game/gun/IBulletProvider.h"
 
 class BulletProvider : public engine::Component, public IBulletProvider {

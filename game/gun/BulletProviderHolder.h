@@ -6,14 +6,12 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "game/gun/BulletProvider.h"
 
 class BulletProviderHolder : public engine::Component {
 public:
-    static void DeclareFields(engine::FieldSet<BulletProviderHolder>& f) {
-        f.Add("_bulletProvider", &BulletProviderHolder::_bulletProvider);
-    }
+    static void DeclareFields(engine::FieldSet<BulletProviderHolder>& f);
 
     // The supply, or nullptr when none is set (or it is gone).
     virtual IBulletProvider* bulletProvider() const { return _bulletProvider.Get(); }

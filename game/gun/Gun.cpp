@@ -7,6 +7,7 @@
 #include "engine/anim/Animation.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/data/Fields.h"
 #include "engine/math/Euler.h"
 #include "game/foundation/LateCall.h"
 #include "game/foundation/TransformCoroutine.h"

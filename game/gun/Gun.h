@@ -36,7 +36,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/fx/ParticleSystem.h"
 #include "game/foundation/IComponentBase.h"
 #include "game/foundation/SharedContracts.h"

@@ -1,5 +1,7 @@
 #include "game/gun/GunMath.h"
 
+#include "engine/data/Fields.h"
+
 #include <algorithm>
 #include <cmath>
 

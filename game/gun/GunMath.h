@@ -4,7 +4,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 
 // Component-wise blend of two rotations, normalised (the shorter way round).
 glm::quat Nlerp(const glm::quat& a, const glm::quat& b, float t);

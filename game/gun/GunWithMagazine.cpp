@@ -1,6 +1,9 @@
 #include "game/gun/GunWithMagazine.h"
 
+#include "engine/data/Fields.h"
 #include "game/interaction/InputController.h"
+
+void GunWithMagazine::DeclareFields(engine::FieldSet<GunWithMagazine>& f) { f.Inherit<Gun>(); }
 
 ::MagazineHolder* GunWithMagazine::MagazineHolder() const {
     return dynamic_cast<::MagazineHolder*>(BulletProvideHolder());

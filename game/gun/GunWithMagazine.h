@@ -9,7 +9,7 @@
 
 class GunWithMagazine : public Gun {
 public:
-    static void DeclareFields(engine::FieldSet<GunWithMagazine>& f) { f.Inherit<Gun>(); }
+    static void DeclareFields(engine::FieldSet<GunWithMagazine>& f);
 
     // The gun's bullet supply holder when it is a MagazineHolder, else nullptr.
     ::MagazineHolder* MagazineHolder() const;

@@ -1,5 +1,7 @@
 #include "game/gun/Magazine.h"
 
+#include "engine/data/Fields.h"
+
 void Magazine::DeclareFields(engine::FieldSet<Magazine>& f) {
     f.Inherit<BulletProvider>();
     f.Add("dummyBullet", &Magazine::dummyBullet);

@@ -3,6 +3,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/core/World.h"
+#include "engine/data/Fields.h"
 #include "engine/render/Camera.h"
 #include "game/foundation/TransformCoroutine.h"
 #include "game/foundation/Utils.h"

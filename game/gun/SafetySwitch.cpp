@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/data/Fields.h"
 #include "engine/render/Camera.h"
 #include "game/foundation/TransformCoroutine.h"
 #include "game/gun/GunMath.h"

@@ -23,7 +23,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "game/foundation/InterfaceRef.h"
 #include "game/interaction/IInteractable.h"
 #include "game/interaction/IInteractionProvider.h"

@@ -1,5 +1,7 @@
 #include "game/gun/SimpleBulletProvider.h"
 
+#include "engine/data/Fields.h"
+
 void SimpleBulletProvider::DeclareFields(engine::FieldSet<SimpleBulletProvider>& f) {
     f.Inherit<BulletProvider>();
     f.AddCustom("_maxReloadableBullet",

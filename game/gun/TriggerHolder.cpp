@@ -5,6 +5,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/data/Fields.h"
 #include "engine/math/Euler.h"
 #include "game/foundation/TransformCoroutine.h"
 #include "game/foundation/Utils.h"

@@ -22,7 +22,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "game/foundation/InterfaceRef.h"
 #include "game/foundation/TransformDirection.h"
 #include "game/interaction/IInteractable.h"

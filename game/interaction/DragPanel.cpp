@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/World.h"
+#include "engine/data/Fields.h"
 #include "engine/input/InputSystem.h"
 
 void DragPanel::DeclareFields(engine::FieldSet<DragPanel>& f) {

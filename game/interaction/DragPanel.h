@@ -7,7 +7,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/core/Component.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/ui/EventHandlers.h"
 
 class IDragPanel {

@@ -1,5 +1,7 @@
 #include "game/interaction/Handle.h"
 
+#include "engine/data/Fields.h"
+
 void Handle::DeclareFields(engine::FieldSet<Handle>& f) {
     f.Add("handleGo", &Handle::handleGo_);
     f.Add("touchableGO", &Handle::touchableGO_);

@@ -3,6 +3,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/core/SceneObject.h"
+#include "engine/data/Fields.h"
 #include "engine/input/Input.h"
 #include "engine/input/UiPointerQuery.h"
 #include "engine/render/Camera.h"

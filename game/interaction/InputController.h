@@ -18,7 +18,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/physics/Physics.h"
 #include "game/interaction/IInteractionProvider.h"
 

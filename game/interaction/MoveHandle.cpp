@@ -1,5 +1,6 @@
 #include "game/interaction/MoveHandle.h"
 
+#include "engine/data/Fields.h"
 #include "game/foundation/Utils.h"
 #include "game/interaction/LinerInteractionDetector.h"
 

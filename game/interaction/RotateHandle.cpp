@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/core/Transform.h"
+#include "engine/data/Fields.h"
 #include "engine/math/Euler.h"
 
 void RotateHandle::DeclareFields(engine::FieldSet<RotateHandle>& f) {

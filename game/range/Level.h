@@ -4,7 +4,7 @@
 // manager.
 #pragma once
 
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "game/shell/RecordReader.h"
 
 #include <cmath>

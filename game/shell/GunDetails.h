@@ -3,12 +3,12 @@
 // live lock flag) and GunsScriptable (the ordered catalogue, data/catalogue.json).
 #pragma once
 
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/data/LoadReport.h"
 #include "game/shell/GunBuild.h"
 #include "game/shell/IItem.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <string>
 #include <vector>

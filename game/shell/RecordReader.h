@@ -4,7 +4,7 @@
 // reported once the record is read (Finish). Nothing here throws on bad input.
 #pragma once
 
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/data/LoadReport.h"
 
 #include <nlohmann/json.hpp>

@@ -1,5 +1,6 @@
 #include "game/shell/ResourceManager.h"
 
+#include "engine/data/Fields.h"
 #include "engine/persist/PreferenceStore.h"
 #include "game/shell/PersistentKeys.h"
 #include "game/shell/PrefManagerSim.h"
@@ -7,6 +8,12 @@
 
 #include <limits>
 #include <stdexcept>
+
+void ResourceManager::DeclareFields(engine::FieldSet<ResourceManager>& f) {
+    f.Add("_gunsScriptable", &ResourceManager::_gunsScriptable);
+    f.Add("_levelGroup", &ResourceManager::_levelGroup);
+    f.Add("_confirmPopUpData", &ResourceManager::_confirmPopUpData);
+}
 
 namespace {
 engine::PreferenceStore& Prefs() { return engine::PreferenceStore::Current(); }

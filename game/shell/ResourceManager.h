@@ -11,7 +11,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "game/range/LevelsGroup.h"
 #include "game/shell/ConfirmationPopUp.h"
 #include "game/shell/GunDetails.h"
@@ -25,11 +25,7 @@ class ResourceManager : public engine::Component {
 public:
     static constexpr int STARTUP_COINS = 1500;
 
-    static void DeclareFields(engine::FieldSet<ResourceManager>& f) {
-        f.Add("_gunsScriptable", &ResourceManager::_gunsScriptable);
-        f.Add("_levelGroup", &ResourceManager::_levelGroup);
-        f.Add("_confirmPopUpData", &ResourceManager::_confirmPopUpData);
-    }
+    static void DeclareFields(engine::FieldSet<ResourceManager>& f);
 
     // The instance, or nullptr while none exists.
     static ResourceManager* Instance() { return Instance_.Get(); }

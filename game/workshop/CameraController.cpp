@@ -9,6 +9,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/data/Fields.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/Camera.h"
 #include "game/interaction/InputController.h"

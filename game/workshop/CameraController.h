@@ -13,7 +13,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "game/foundation/SharedContracts.h"
 
 namespace engine {

@@ -4,6 +4,7 @@
 
 #include "engine/anim/Animation.h"
 #include "engine/core/SceneObject.h"
+#include "engine/data/Fields.h"
 #include "engine/render/Camera.h"
 
 void MyCamera::DeclareFields(engine::FieldSet<MyCamera>& f) {

@@ -11,7 +11,7 @@
 
 #include "engine/anim/AnimationClip.h"
 #include "engine/core/Component.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "game/foundation/IInitializable.h"
 #include "game/workshop/CameraController.h"
 #include "game/workshop/StateSave.h"

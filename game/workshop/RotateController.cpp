@@ -5,6 +5,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/data/Fields.h"
 #include "engine/input/InputSystem.h"
 #include "engine/math/Euler.h"
 #include "engine/physics/Collider.h"

@@ -7,7 +7,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 
 class RotateController : public engine::Component {
 public:

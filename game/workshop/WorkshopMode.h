@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/core/Object.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 
 enum class Mode { INSPECT_MODE = 0, SIMULATION_MODE = 1, BUILD_MODE = 2, NONE = 3 };
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/data/Fields.h"
 #include "game/foundation/Effect.h"
 #include "game/foundation/EnableEventEmitter.h"
 #include "game/foundation/MyDestroyOverTime.h"

@@ -4,6 +4,7 @@
 
 #include "CarrierFixture.h"
 #include "engine/core/Log.h"
+#include "engine/data/Fields.h"
 #include "game/gun/GunMath.h"
 #include "game/gun/SafetySwitch.h"
 

@@ -6,6 +6,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/data/Fields.h"
 #include "engine/math/Euler.h"
 #include "game/interaction/Handle.h"
 #include "game/interaction/MoveHandle.h"
