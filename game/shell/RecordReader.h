@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/data/FieldsFwd.h"
+#include "engine/data/Json.h"
 #include "engine/data/LoadReport.h"
 
 #include <nlohmann/json.hpp>
