@@ -3,29 +3,22 @@
 
 Each mask is a tileable 256 x 256 RGBA PNG. The camouflage shader reads its red, green and
 blue channels as the weights of the red, green and blue tints; where all three are 0 the
-black tint shows. Run from the repository root: python3 tools/make_textures.py
+black tint shows. Needs Pillow (Debian's python3-pil): /usr/bin/python3 tools/make_textures.py
 """
 import math
 import os
 import random
-import struct
-import zlib
+
+from PIL import Image
 
 SIZE = 256
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "textures")
 
 
 def write_png(path, pixels, size=SIZE):
-    raw = b"".join(b"\0" + bytes(row) for row in pixels)
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9))
-    png += chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
+    """Writes rows of RGBA bytes as an 8-bit RGBA PNG."""
+    data = bytes(v for row in pixels for v in row)
+    Image.frombytes("RGBA", (size, size), data).save(path, format="PNG", optimize=True)
 
 
 class Noise:

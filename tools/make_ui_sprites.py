@@ -3,14 +3,14 @@
 
 Shapes are drawn white (so images tint them) except the nut icon, with edges smoothed by
 4 x 4 supersampling. Each sprite sits in its own 64 x 64 cell with a transparent margin, so
-filtering never bleeds one sprite into the next. Run from anywhere:
-python3 tools/make_ui_sprites.py
+filtering never bleeds one sprite into the next. Needs Pillow (Debian's python3-pil); run from
+anywhere: /usr/bin/python3 tools/make_ui_sprites.py
 """
 import json
 import math
 import os
-import struct
-import zlib
+
+from PIL import Image
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "textures")
 WIDTH, HEIGHT, CELL = 256, 128, 64
@@ -119,17 +119,8 @@ def render(shape):
 
 def write_png(path, rows):
     """An 8-bit RGBA PNG of WIDTH x HEIGHT from rows of RGBA bytes."""
-    raw = b"".join(b"\0" + bytes(row) for row in rows)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", WIDTH, HEIGHT, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9))
-    png += chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
+    data = bytes(v for row in rows for v in row)
+    Image.frombytes("RGBA", (WIDTH, HEIGHT), data).save(path, format="PNG", optimize=True)
 
 
 def main():
