@@ -1,0 +1,85 @@
+"""Cartridges: a drawn brass case and a copper-jacketed bullet, turned on the lathe.
+
+A cartridge's frame has its origin at the centre of the case head and +Z along the bullet, as
+the cartridge templates place their collider. The case is hollow at the mouth, so a spent case
+(the bullet hidden) shows an open neck.
+"""
+import math
+
+import bwmodel as bw
+
+
+class CartridgeSpec:
+    """Real dimensions in metres (CIP/SAAMI-like): rim and base diameters, where the body ends
+    and the neck starts, the case length, the bullet's diameter and the overall length."""
+
+    def __init__(self, name, rim, base, shoulder_at, shoulder_d, neck_at, neck_d, case_length, bullet_d,
+                 overall, groove_d, ogive_length, seated):
+        self.name = name
+        self.rim = rim
+        self.base = base
+        self.shoulder_at = shoulder_at
+        self.shoulder_d = shoulder_d
+        self.neck_at = neck_at
+        self.neck_d = neck_d
+        self.case_length = case_length
+        self.bullet_d = bullet_d
+        self.overall = overall
+        self.groove_d = groove_d
+        self.ogive_length = ogive_length
+        self.seated = seated
+
+
+# 5.56 x 45 mm: 44.7 case, 57.4 overall, 9.6 rim.
+C556 = CartridgeSpec("Cartridge556", rim=0.00960, base=0.00958, shoulder_at=0.0364, shoulder_d=0.00900,
+                     neck_at=0.0395, neck_d=0.00643, case_length=0.0447, bullet_d=0.00570, overall=0.0574,
+                     groove_d=0.00840, ogive_length=0.0105, seated=0.0060)
+
+
+def case_solid(s, finish):
+    wall = 0.00032
+    rim_r, base_r = s.rim / 2, s.base / 2
+    neck_r = s.neck_d / 2
+    profile = [
+        (0.0, 0.00012),                  # primer face, a hair below the head
+        (0.00205, 0.00012),
+        (0.00215, 0.0), (0.00235, 0.0),  # the primer's seating ring
+        (rim_r - 0.0003, 0.0),
+        (rim_r, 0.0003), (rim_r, 0.00105),  # rim with a chamfer
+        (s.groove_d / 2, 0.0013), (s.groove_d / 2, 0.0019),  # extractor groove
+        (base_r, 0.0029),
+        (s.shoulder_d / 2, s.shoulder_at),
+        (neck_r, s.neck_at),
+        (neck_r, s.case_length - 0.0002),
+        (neck_r - wall * 0.5, s.case_length),  # the mouth's rounded lip
+        (neck_r - wall, s.case_length - 0.0003),
+        (neck_r - wall, s.neck_at),
+        (s.shoulder_d / 2 - wall * 1.5, s.shoulder_at),
+        (base_r - wall * 2.5, 0.006),
+        (0.0, 0.0052),
+    ]
+    return bw.lathe(profile, finish, axis="z", origin=(0.0, 0.0, 0.0), segments=48)
+
+
+def bullet_solid(s, finish):
+    r = s.bullet_d / 2
+    tip_z = s.overall
+    base_z = s.case_length - s.seated
+    ogive_start = tip_z - s.ogive_length
+    profile = [(0.0, base_z), (r * 0.86, base_z), (r, base_z + 0.0012), (r, ogive_start)]
+    # A tangent ogive from the full diameter to a small meplat at the tip.
+    rho = (s.ogive_length ** 2 + r ** 2) / (2 * r)
+    for i in range(1, 11):
+        z = s.ogive_length * i / 10
+        y = math.sqrt(max(0.0, rho * rho - z * z)) + r - rho
+        profile.append((max(y, 0.0004) if i < 10 else 0.0004, ogive_start + z))
+    profile.append((0.0, tip_z))
+    return bw.lathe(profile, finish, axis="z", origin=(0.0, 0.0, 0.0), segments=48)
+
+
+def build(model, spec=C556):
+    """Case and Head nodes under the model root, both at the cartridge's origin."""
+    bw.define_finish("Brass", "Brass", tile=(0.03, 0.03))
+    bw.define_finish("Copper", "Copper", tile=(0.02, 0.02))
+    model.mesh("Case", model.root, case_solid(spec, "Brass"), ["Brass"], bevel=0.0, smooth_angle=50.0)
+    model.mesh("Head", model.root, bullet_solid(spec, "Copper"), ["Copper"], bevel=0.0, smooth_angle=50.0)
