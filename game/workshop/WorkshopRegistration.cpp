@@ -2,6 +2,7 @@
 
 #include "engine/data/ComponentRegistry.h"
 #include "game/workshop/CameraController.h"
+#include "game/workshop/GunFraming.h"
 #include "game/workshop/MyCamera.h"
 #include "game/workshop/RotateController.h"
 
@@ -9,6 +10,7 @@ namespace game {
 
 void RegisterWorkshopComponents(engine::ComponentRegistry& registry) {
     registry.Add<CameraController>("CameraController");
+    registry.Add<GunFraming>("GunFraming");
     registry.Add<MyCamera>("MyCamera");
     registry.Add<RotateController>("RotateController");
 }
