@@ -283,9 +283,10 @@ def magazine_centre(yh):
     return 0.011 + 0.014 * t * t * 0.4 + 0.014 * t * 0.6
 
 
-def magazine_body():
+def magazine_body(raise_by=0.0):
+    """The magazine's body and floor plate, in the holder's frame; `raise_by` lifts the bottom."""
     sections = []
-    top_h, bottom_h = 0.003, LOW - HOLDER[1] + 0.0042
+    top_h, bottom_h = 0.003, LOW - HOLDER[1] + 0.0042 + raise_by
     steps = 10
     for i in range(steps + 1):
         yh = top_h + (bottom_h - top_h) * i / steps
@@ -381,7 +382,13 @@ def build(model):
     holder = model.node("MagazineHolder", gun, position=HOLDER)
     handle = model.node("MagHandle", holder)
     mag = model.node("Magazine", handle)
-    model.mesh("MagazineBody", mag, magazine_body(), [BLUED], bevel=0.0005)
+    body = magazine_body()
+    # The floor plate follows the bend; lift it until its lowest corner stands on the bench.
+    lowest = body.bounds()[0].y
+    if abs(lowest - LOW) > 1e-5:
+        body.discard()
+        body = magazine_body(LOW - lowest)
+    model.mesh("MagazineBody", mag, body, [BLUED], bevel=0.0005)
     model.mesh("Follower", mag, follower(), [POLYMER], bevel=0.0004, position=(0.0, 0.0, 0.011))
     button = model.node("MagButton", holder, position=MAG_RELEASE)
     model.mesh("Release", button, mag_release(), [BLUED], bevel=0.0003)
