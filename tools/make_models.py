@@ -1,6 +1,7 @@
 """Builds every model of the game in Blender and writes it to data/meshes as a glTF binary.
 
-Run inside Blender (tools/make_art runs it): blender -b --factory-startup -P tools/make_models.py
+Run inside Blender (tools/make_art runs it): blender -b --factory-startup -t 1 -P tools/make_models.py
+(one thread, so that vertex normals are summed in the same order and the files come out the same).
 Optional arguments after "--": the names of the models to build (default: all of them).
 The surface textures must exist first (tools/make_surfaces.py): they are embedded in the files.
 """
