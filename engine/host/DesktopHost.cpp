@@ -191,6 +191,7 @@ int RunDesktop(const DesktopHostOptions& options) {
                 });
             const Uint64 start = SDL_GetPerformanceCounter();
             world.Step(static_cast<float>(dt));
+            window->SetCursor(input.Cursor());
             window->SwapBuffers();
             if (options.benchFrames > 0) frameTimes.push_back(Seconds(start, SDL_GetPerformanceCounter()) * 1000.0);
             if (lastFrame > 0 && frame >= lastFrame) running = false;

@@ -31,6 +31,9 @@ namespace engine {
 
 enum class PointerEmulation { None, TouchToMouse, MouseToTouch };
 
+// The look of the mouse pointer that the game asks for; a host with a mouse shows it.
+enum class CursorShape { Arrow, Hand };
+
 class InputSystem final : public WorldSystem {
 public:
     static constexpr int kOrder = 100;
@@ -79,6 +82,10 @@ public:
     void SetMouseAxisScale(float scale) { axisScale_ = scale; }
     float MouseAxisScale() const { return axisScale_; }
 
+    // The pointer's requested look; it stays until changed (Arrow at first).
+    void SetCursor(CursorShape shape) { cursor_ = shape; }
+    CursorShape Cursor() const { return cursor_; }
+
 private:
     struct Finger {
         Touch touch;
@@ -116,6 +123,7 @@ private:
     static constexpr std::size_t kKeyCount = static_cast<std::size_t>(KeyCode::Count);
     std::array<bool, kKeyCount> keyHeld_{}, keyDown_{}, keyUp_{};
     float axisScale_ = 0.1f;
+    CursorShape cursor_ = CursorShape::Arrow;
 
     bool pinchActive_ = false;
     float pendingSpread_ = 0.0f;

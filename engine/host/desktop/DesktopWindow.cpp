@@ -52,12 +52,24 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const DesktopWindowOptions& o
 }
 
 DesktopWindow::~DesktopWindow() {
+    if (handCursor_) {
+        SDL_SetCursor(SDL_GetDefaultCursor());
+        SDL_FreeCursor(static_cast<SDL_Cursor*>(handCursor_));
+    }
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(Win(window_));
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void DesktopWindow::SwapBuffers() { SDL_GL_SwapWindow(Win(window_)); }
+
+void DesktopWindow::SetCursor(CursorShape shape) {
+    if (shape == cursor_) return;
+    cursor_ = shape;
+    if (shape == CursorShape::Hand && !handCursor_) handCursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+    SDL_Cursor* cursor = shape == CursorShape::Hand ? static_cast<SDL_Cursor*>(handCursor_) : nullptr;
+    SDL_SetCursor(cursor ? cursor : SDL_GetDefaultCursor());
+}
 
 void DesktopWindow::MakeCurrent() { SDL_GL_MakeCurrent(Win(window_), static_cast<SDL_GLContext>(context_)); }
 

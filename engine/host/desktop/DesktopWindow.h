@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/input/InputSystem.h"
+
 namespace engine {
 
 struct DesktopWindowOptions {
@@ -44,12 +46,16 @@ public:
     void UpdateScreen() const;
     // The SDL_Window*, for the host's event handling.
     void* NativeWindow() const { return window_; }
+    // Shows the system's pointer of that shape over the window (nothing when it already does).
+    void SetCursor(CursorShape shape);
 
 private:
     DesktopWindow() = default;
     void* window_ = nullptr;  // SDL_Window*
     void* context_ = nullptr; // SDL_GLContext
     bool vsync_ = false;
+    CursorShape cursor_ = CursorShape::Arrow;
+    void* handCursor_ = nullptr; // SDL_Cursor*, made on first use
 };
 
 } // namespace engine
