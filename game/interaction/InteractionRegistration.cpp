@@ -4,6 +4,7 @@
 #include "game/interaction/ColliderButton.h"
 #include "game/interaction/DragPanel.h"
 #include "game/interaction/Handle.h"
+#include "game/interaction/HoverHighlight.h"
 #include "game/interaction/InputController.h"
 #include "game/interaction/MoveHandle.h"
 #include "game/interaction/RotateHandle.h"
@@ -17,6 +18,7 @@ void RegisterInteractionComponents(engine::ComponentRegistry& registry) {
     registry.Add<RotateHandle>("RotateHandle");
     registry.Add<DragPanel>("DragPanel");
     registry.Add<ColliderButton>("ColliderButton");
+    registry.Add<HoverHighlight>("HoverHighlight");
 }
 
 } // namespace game

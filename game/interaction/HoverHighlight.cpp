@@ -1,0 +1,124 @@
+#include "game/interaction/HoverHighlight.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/UiPointerQuery.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+
+void HoverHighlight::Part::DeclareFields(engine::FieldSet<Part>& f) {
+    f.Add("touchable", &Part::touchable);
+    f.Add("part", &Part::part);
+    f.Add("glow", &Part::glow);
+}
+
+void HoverHighlight::DeclareFields(engine::FieldSet<HoverHighlight>& f) {
+    f.Add("_parts", &HoverHighlight::_parts);
+    f.Add("_glowColor", &HoverHighlight::_glowColor);
+    f.AddCustom("_mask", [](HoverHighlight& self, const engine::Json& j, engine::FieldReader& r) {
+        if (!j.is_array()) {
+            r.Error("expected a list of layers 0..31, got " + engine::detail::JsonKind(j));
+            return false;
+        }
+        std::uint32_t mask = 0;
+        for (const auto& layer : j) {
+            if (!layer.is_number_integer() || layer.get<long long>() < 0 || layer.get<long long>() > 31) {
+                r.Error("layer " + layer.dump() + " is not a whole number 0..31");
+                return false;
+            }
+            mask |= engine::Physics::LayerMask(layer.get<int>());
+        }
+        self._mask = mask;
+        return true;
+    });
+    f.AddProperty("highlighted", [](const HoverHighlight& self) {
+        const engine::SceneObject* o = self.highlighted();
+        return o ? engine::Json(o->Path()) : engine::Json();
+    });
+}
+
+engine::SceneObject* HoverHighlight::highlighted() const {
+    return lit_ >= 0 ? _parts[static_cast<std::size_t>(lit_)].touchable.Get() : nullptr;
+}
+
+int HoverHighlight::PartUnderPointer() const {
+    for (std::size_t i = 0; i < _parts.size(); ++i) {
+        const IInteractable* part = _parts[i].part.Get();
+        if (part && part->isInInteraction()) return static_cast<int>(i);
+    }
+    const engine::InputSystem* input = engine::Input::Current();
+    // Without a real mouse the pointer is a finger: there is nothing to hover.
+    if (!input || input->Emulation() == engine::PointerEmulation::TouchToMouse) return -1;
+    for (int b = 0; b < engine::InputSystem::kMouseButtons; ++b)
+        if (input->GetMouseButton(b)) return -1;
+    if (engine::IsPointerOverUi(engine::InputSystem::kMouseTouchId)) return -1;
+    const engine::Camera* camera = engine::Camera::Main();
+    if (!camera) return -1;
+    engine::RaycastHit hit;
+    if (!engine::Physics::Raycast(camera->ScreenPointToRay(glm::vec3(input->MousePosition(), 0.0f)), hit,
+                                  engine::Physics::kInfinity, _mask))
+        return -1;
+    for (std::size_t i = 0; i < _parts.size(); ++i) {
+        const IInteractable* part = _parts[i].part.Get();
+        if (hit.object == _parts[i].touchable.Get() && part && part->enableInteraction()) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void HoverHighlight::OnFrame() {
+    const int under = PartUnderPointer();
+    if (under != lit_) Light(under);
+    SetHand(under >= 0);
+}
+
+void HoverHighlight::OnDisabled() {
+    Light(-1);
+    SetHand(false);
+}
+
+void HoverHighlight::Light(int index) {
+    if (lit_ >= 0)
+        for (Swap& s : swaps_[static_cast<std::size_t>(lit_)])
+            if (engine::MeshRenderer* r = s.renderer.Get()) r->SetSharedMaterials(s.original);
+    lit_ = index;
+    if (index < 0) return;
+    swaps_.resize(_parts.size());
+    std::vector<Swap>& swaps = swaps_[static_cast<std::size_t>(index)];
+    engine::SceneObject* glow = _parts[static_cast<std::size_t>(index)].glow.Get();
+    if (swaps.empty() && glow) {
+        std::vector<engine::MeshRenderer*> renderers;
+        glow->GetComponentsInChildren(renderers, true);
+        for (engine::MeshRenderer* r : renderers) {
+            Swap s;
+            s.renderer = r;
+            for (const auto& m : r->SharedMaterials()) {
+                if (!m) {
+                    s.glowing.push_back(nullptr);
+                    continue;
+                }
+                std::shared_ptr<engine::Material> copy = m->MakeInstance();
+                const engine::Color e = copy->GetColor("_EmissionColor");
+                copy->SetColor("_EmissionColor", engine::Color(e.r + _glowColor.r, e.g + _glowColor.g,
+                                                               e.b + _glowColor.b, 1.0f));
+                s.glowing.push_back(std::move(copy));
+            }
+            swaps.push_back(std::move(s));
+        }
+    }
+    for (Swap& s : swaps)
+        if (engine::MeshRenderer* r = s.renderer.Get()) {
+            // The renderer's materials as they are now come back when the glow ends.
+            s.original = r->SharedMaterials();
+            r->SetSharedMaterials(s.glowing);
+        }
+}
+
+void HoverHighlight::SetHand(bool hand) {
+    if (hand == hand_) return;
+    hand_ = hand;
+    engine::InputSystem::Of(GetWorld()).SetCursor(hand ? engine::CursorShape::Hand : engine::CursorShape::Arrow);
+}
