@@ -188,6 +188,17 @@ void PhysicsWorld::Simulate(float dt) {
         t.SetPositionAndRotation(pose.position, pose.rotation);
         b->pose = Pose{t.Position(), t.Rotation()};
     }
+    // Handlers may destroy what they touch: every contact is taken down first, by handle.
+    collisions_.clear();
+    for (const physics::ContactBegan& c : scene_->NewContacts())
+        collisions_.push_back({static_cast<Rigidbody*>(c.body), static_cast<Collider*>(c.otherPart),
+                               static_cast<Rigidbody*>(c.otherBody), c.point, c.normal, c.speed});
+    for (std::size_t i = 0; i < collisions_.size(); ++i) {
+        const PendingCollision& c = collisions_[i];
+        Rigidbody* body = c.body.Get();
+        if (!body) continue;
+        body->OnCollisionEnter.Raise(Collision{c.collider.Get(), c.otherBody.Get(), c.point, c.normal, c.speed});
+    }
 }
 
 glm::vec3 PhysicsWorld::Gravity() const { return scene_->Gravity(); }

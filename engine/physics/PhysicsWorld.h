@@ -14,6 +14,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
 
@@ -75,6 +76,14 @@ private:
     std::vector<std::unique_ptr<physics::ColliderRecord>> colliders_;
     std::vector<std::unique_ptr<physics::BodyRecord>> bodies_;
     std::vector<physics::RayHit> scratch_;
+    struct PendingCollision {
+        Handle<Rigidbody> body;
+        Handle<Collider> collider;
+        Handle<Rigidbody> otherBody;
+        glm::vec3 point{0.0f}, normal{0.0f};
+        float speed = 0.0f;
+    };
+    std::vector<PendingCollision> collisions_; // kept between steps so a steady step does not allocate
 };
 
 } // namespace engine

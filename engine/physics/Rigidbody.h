@@ -10,10 +10,13 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 
 namespace engine {
 
+class Collider;
 class PhysicsWorld;
+class Rigidbody;
 template <typename T>
 class FieldSet;
 namespace physics {
@@ -25,6 +28,15 @@ enum class ForceMode {
     Acceleration,   // like Force but without the mass (m/s², deg/s² for torque)
     Impulse,        // N·s (N·m·s for torque), changing the velocity at once
     VelocityChange, // like Impulse but without the mass (m/s, deg/s for torque)
+};
+
+// A contact that began in the last physics step, as the dynamic body that made it sees it.
+struct Collision {
+    Collider* collider = nullptr;   // what the body struck (nullptr when it cannot be told)
+    Rigidbody* rigidbody = nullptr; // the body that collider moves with, if any
+    glm::vec3 point{0.0f};          // world space
+    glm::vec3 normal{0.0f};         // unit, out of what was struck, towards this body
+    float impactSpeed = 0.0f;       // closing speed along the normal just before the contact, m/s
 };
 
 class Rigidbody final : public Component {
@@ -56,6 +68,10 @@ public:
 
     bool IsSleeping() const;
     void WakeUp();
+
+    // Raised after a physics step for each object this dynamic body came to touch in that
+    // step (not again while they stay in contact; triggers never). Kinematic bodies raise none.
+    Event<const Collision&> OnCollisionEnter;
 
     // Designer fields: _mass (above 0), _drag, _angularDrag (not below 0), _useGravity, _isKinematic.
     static void DeclareFields(FieldSet<Rigidbody>& f);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include <btBulletDynamicsCommon.h>
 
@@ -56,6 +57,8 @@ struct BulletScene::Part {
 struct BulletScene::Body {
     void* user = nullptr;
     BodyDesc desc;
+    btVector3 linearBefore{0, 0, 0}; // velocities at the start of the last step
+    btVector3 angularBefore{0, 0, 0};
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> rigid;
     std::vector<Part*> parts;
@@ -69,6 +72,15 @@ struct BulletScene::Impl {
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
     std::vector<Body*> bodies;
     std::vector<Part*> parts; // every part, with or without a shape
+    // Pairs of collision objects in contact after the last step (sorted), and the step's new contacts.
+    using Pair = std::pair<const btCollisionObject*, const btCollisionObject*>;
+    std::vector<Pair> touching, touchingNext;
+    std::vector<ContactBegan> began;
+
+    void Forget(const btCollisionObject* object) {
+        std::erase_if(touching, [object](const Pair& p) { return p.first == object || p.second == object; });
+    }
+    void CollectContacts();
 };
 
 namespace {
@@ -195,6 +207,7 @@ BulletScene::Part* BulletScene::CreatePart(void* user) {
 void BulletScene::DestroyPart(Part* part) {
     if (!part) return;
     Detach(part);
+    if (part->object) impl_->Forget(part->object.get());
     if (part->body) std::erase(part->body->parts, part);
     auto& parts = impl_->parts;
     parts[part->index] = parts.back();
@@ -352,6 +365,7 @@ void BulletScene::DestroyBody(Body* body) {
     }
     body->parts.clear();
     if (body->rigid->isInWorld()) impl_->world.removeRigidBody(body->rigid.get());
+    impl_->Forget(body->rigid.get());
     std::erase(impl_->bodies, body);
     delete body;
     --bodyCount_;
@@ -540,6 +554,10 @@ void BulletScene::RaycastAll(const glm::vec3& origin, const glm::vec3& direction
 
 void BulletScene::Step(float dt) {
     if (!(dt > 0.0f)) return;
+    for (Body* body : impl_->bodies) {
+        body->linearBefore = body->rigid->getLinearVelocity();
+        body->angularBefore = body->rigid->getAngularVelocity();
+    }
     impl_->world.stepSimulation(dt, 0);
     // Parts that cannot ride in a compound follow their body's new pose.
     for (Body* body : impl_->bodies) {
@@ -551,6 +569,78 @@ void BulletScene::Step(float dt) {
                 impl_->world.updateSingleAabb(part->object.get());
             }
     }
+    impl_->CollectContacts();
+}
+
+const std::vector<ContactBegan>& BulletScene::NewContacts() const { return impl_->began; }
+
+namespace {
+
+bool MakesContact(const btCollisionObject* o) { return (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) == 0; }
+
+BulletScene::Body* DynamicBody(const btCollisionObject* o) {
+    if (o->getUserIndex() != kBodyObject) return nullptr;
+    auto* body = static_cast<BulletScene::Body*>(o->getUserPointer());
+    return body->desc.kinematic ? nullptr : body;
+}
+
+// The part of `o` that the contact touched: the object's own part, or a child of its compound.
+BulletScene::Part* PartOf(const btCollisionObject* o, int childIndex) {
+    if (o->getUserIndex() == kPartObject) return static_cast<BulletScene::Part*>(o->getUserPointer());
+    if (o->getUserIndex() != kBodyObject) return nullptr;
+    const auto* compound = static_cast<const btCompoundShape*>(o->getCollisionShape());
+    if (childIndex < 0 || childIndex >= compound->getNumChildShapes()) return nullptr;
+    return static_cast<BulletScene::Part*>(compound->getChildShape(childIndex)->getUserPointer());
+}
+
+btVector3 VelocityBefore(const btCollisionObject* o, const btVector3& point) {
+    const BulletScene::Body* body = DynamicBody(o);
+    if (!body) return btVector3(0, 0, 0);
+    const btVector3 arm = point - body->rigid->getCenterOfMassPosition();
+    return body->linearBefore + body->angularBefore.cross(arm);
+}
+
+} // namespace
+
+void BulletScene::Impl::CollectContacts() {
+    began.clear();
+    touchingNext.clear();
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+        const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        if (m->getNumContacts() == 0) continue;
+        const btCollisionObject* a = m->getBody0();
+        const btCollisionObject* b = m->getBody1();
+        if (!MakesContact(a) || !MakesContact(b)) continue;
+        const Pair key = a < b ? Pair{a, b} : Pair{b, a};
+        touchingNext.push_back(key);
+        if (std::binary_search(touching.begin(), touching.end(), key)) continue;
+        int deepest = 0;
+        for (int k = 1; k < m->getNumContacts(); ++k)
+            if (m->getContactPoint(k).getDistance() < m->getContactPoint(deepest).getDistance()) deepest = k;
+        const btManifoldPoint& p = m->getContactPoint(deepest);
+        // The manifold's normal points out of b towards a.
+        for (int side = 0; side < 2; ++side) {
+            const btCollisionObject* self = side == 0 ? a : b;
+            const btCollisionObject* other = side == 0 ? b : a;
+            Body* body = DynamicBody(self);
+            if (!body) continue;
+            const btVector3 normal = side == 0 ? p.m_normalWorldOnB : -p.m_normalWorldOnB;
+            const btVector3 point = side == 0 ? p.getPositionWorldOnA() : p.getPositionWorldOnB();
+            const btScalar closing = -(VelocityBefore(self, point) - VelocityBefore(other, point)).dot(normal);
+            ContactBegan c;
+            c.body = body->user;
+            const Part* otherPart = PartOf(other, side == 0 ? p.m_index1 : p.m_index0);
+            c.otherPart = otherPart ? otherPart->user : nullptr;
+            c.otherBody = other->getUserIndex() == kBodyObject ? static_cast<const Body*>(other->getUserPointer())->user
+                                                               : (otherPart && otherPart->body ? otherPart->body->user : nullptr);
+            c.point = ToGlm(point);
+            c.normal = ToGlm(normal);
+            c.speed = std::max(0.0f, static_cast<float>(closing));
+            began.push_back(c);
+        }
+    }
+    std::sort(touchingNext.begin(), touchingNext.end());
+    touching.swap(touchingNext);
 }
 
 } // namespace engine::physics

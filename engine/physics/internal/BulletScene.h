@@ -46,6 +46,17 @@ struct BodyDesc {
     float angularDamping = 0.0f; // the same for angular velocity
 };
 
+// A contact that began in the last step, seen from a dynamic body that took part in it (a
+// contact between two dynamic bodies is reported once from each).
+struct ContactBegan {
+    void* body = nullptr;      // user pointer of that body
+    void* otherPart = nullptr; // user pointer of the part it met (nullptr when it cannot be told)
+    void* otherBody = nullptr; // user pointer of the other body, if the part belongs to one
+    glm::vec3 point{0.0f};     // on the body's surface, world space
+    glm::vec3 normal{0.0f};    // unit, out of the other object towards the body
+    float speed = 0.0f;        // closing speed along the normal just before the step, m/s
+};
+
 struct RayHit {
     void* part = nullptr; // user pointer of the part that was hit
     void* body = nullptr; // user pointer of its body, if attached to one
@@ -113,6 +124,9 @@ public:
     void RaycastAll(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, std::uint32_t layerMask,
                     std::vector<RayHit>& hits) const;
     void Step(float dt);
+    // The contacts that began in the last Step: pairs of objects that touch now and did not
+    // after the step before. Triggers make none.
+    const std::vector<ContactBegan>& NewContacts() const;
 
     std::size_t PartCount() const { return partCount_; }
     std::size_t BodyCount() const { return bodyCount_; }
