@@ -2,6 +2,7 @@
 
 #include "engine/data/ComponentRegistry.h"
 #include "game/gun/BenchGunStarter.h"
+#include "game/gun/ImpactSound.h"
 #include "game/gun/BoltCarrier.h"
 #include "game/gun/Bullet.h"
 #include "game/gun/BulletGate.h"
@@ -30,6 +31,7 @@ void RegisterGunComponents(engine::ComponentRegistry& registry) {
     registry.Add<MagazineHolder>("MagazineHolder");
     registry.Add<BulletGate>("BulletGate");
     registry.Add<BenchGunStarter>("BenchGunStarter");
+    registry.Add<ImpactSound>("ImpactSound");
     InstallGunTrace();
 }
 
