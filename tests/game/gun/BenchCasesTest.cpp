@@ -1,0 +1,98 @@
+// Cases thrown by the carbine on the bench: each lands on the bench top, bounces, comes to rest
+// lying on its side there, and clinks where it struck; a round racked out by hand lands too.
+#include <vector>
+
+#include "BenchFixture.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/SilentAudioBackend.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/gun/ImpactSound.h"
+#include "game/workshop/GunFraming.h"
+
+namespace gun_test {
+namespace {
+
+class BenchCases : public BenchFixture {
+protected:
+    std::vector<engine::Handle<Bullet>> thrown;
+    engine::EventToken token;
+
+    void SetUp() override {
+        BenchFixture::SetUp();
+        token = GunEvents::CartridgeThrown.Add([this](const BoltCarrier&, const Bullet& b) {
+            thrown.emplace_back(const_cast<Bullet*>(&b));
+        });
+    }
+    void TearDown() override { GunEvents::CartridgeThrown.Remove(token); }
+    std::vector<engine::AudioPlayRecord> Clinks() {
+        std::vector<engine::AudioPlayRecord> out;
+        for (const auto& p : engine::AudioSystem::Of(World()).Silent()->Plays())
+            if (p.clip == "cartridge_fall") out.push_back(p);
+        return out;
+    }
+    engine::Bounds BenchTop() { return GunFraming::MeshBounds(World().FindObject("Workshop/BenchTop")->GetTransform()); }
+    void ExpectAtRestOnTheBench(const Bullet& b) {
+        const engine::Bounds top = BenchTop();
+        const glm::vec3 p = b.GetTransform().Position();
+        EXPECT_GT(p.x, top.Min().x);
+        EXPECT_LT(p.x, top.Max().x);
+        EXPECT_GT(p.z, top.Min().z);
+        EXPECT_LT(p.z, top.Max().z);
+        // Lying on its side: its axis level, its centre line a case radius above the top.
+        EXPECT_NEAR(p.y, top.Max().y + 0.0048f, 0.0015f);
+        EXPECT_LT(std::abs(b.GetTransform().Forward().y), 0.1f);
+        const engine::Rigidbody* body = b.Owner().GetComponent<engine::Rigidbody>();
+        ASSERT_NE(body, nullptr);
+        EXPECT_LT(glm::length(body->Velocity()), 0.02f);
+    }
+};
+
+TEST_F(BenchCases, FiredCasesLandOnTheBenchSettleAndClink) {
+    RackBolt();
+    TapSelector();
+    PullTrigger();
+    Frames(3);
+    ReleaseTrigger();
+    ASSERT_GE(thrown.size(), 2u);
+    Frames(30); // a second after the shots: still within the two seconds cases last
+    for (const auto& h : thrown) {
+        ASSERT_TRUE(h) << "gone too early";
+        EXPECT_TRUE(h->shooted()) << "spent cases";
+        ExpectAtRestOnTheBench(*h);
+    }
+    const auto clinks = Clinks();
+    EXPECT_GE(clinks.size(), thrown.size()) << "each case clinks when it lands";
+    const engine::Bounds top = BenchTop();
+    // Where it struck, give or take the distance a falling case travels in one physics step.
+    for (const auto& c : clinks) EXPECT_NEAR(c.position.y, top.Max().y, 0.06f) << "on the bench top";
+    const std::size_t heard = clinks.size();
+    Frames(10);
+    EXPECT_EQ(Clinks().size(), heard) << "resting cases are silent";
+}
+
+TEST_F(BenchCases, ALiveRoundRackedOutLandsToo) {
+    RackBolt();
+    RackBolt();
+    ASSERT_EQ(thrown.size(), 1u);
+    EXPECT_FALSE(thrown[0]->shooted());
+    Frames(40);
+    ASSERT_TRUE(thrown[0]);
+    ExpectAtRestOnTheBench(*thrown[0]);
+    EXPECT_EQ(Clinks().size(), 1u);
+}
+
+TEST(ImpactSoundVolume, RisesFromTheThresholdToFullAndNoFurther) {
+    game::RegisterGameComponents();
+    engine::World world;
+    auto* sound = world.CreateObject("Case").AddComponent<ImpactSound>();
+    // Designer defaults: silent below 0.3 m/s, full volume (1) from 2.5 m/s.
+    struct Case {
+        float speed, volume;
+    };
+    for (const Case c : {Case{0.0f, 0.0f}, Case{0.29f, 0.0f}, Case{0.3f, 0.0f}, Case{1.4f, 0.5f}, Case{2.5f, 1.0f},
+                         Case{9.0f, 1.0f}})
+        EXPECT_NEAR(sound->VolumeFor(c.speed), c.volume, 1e-5f) << c.speed;
+}
+
+} // namespace
+} // namespace gun_test
