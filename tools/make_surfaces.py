@@ -67,11 +67,12 @@ def blued(w=256, h=256, seed=300):
 
 
 def stippled_polymer(w=512, h=512, seed=400):
-    """Black polymer with a moulded stipple: round bumps a little under a millimetre apart."""
-    d = tx.worley(w, h, 96, seed)
+    """Black polymer with a moulded stipple: round bumps about a millimetre apart. The bumps'
+    tops, worn by hands, read a little lighter than the pits between them."""
+    d = tx.worley(w, h, 64, seed)
     bumps = 1.0 - tx.smoothstep(0.15, 0.55, d)
     fine = tx.value_noise(w, h, 256, 256, seed + 1)
-    base = np.array([0.025, 0.025, 0.026]) * (0.9 + 0.25 * bumps + 0.1 * fine)[..., None]
+    base = np.array([0.025, 0.025, 0.026]) * (0.7 + 0.7 * bumps + 0.1 * fine)[..., None]
     roughness = 0.68 - 0.1 * bumps + 0.04 * (fine - 0.5)
     normal = tx.normal_from_height(bumps, 3.0)
     occlusion = 0.8 + 0.2 * bumps

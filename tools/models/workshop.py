@@ -1,9 +1,10 @@
-"""The workshop room of the bench scene: a workbench with a pegboard on its back edge, standing
-in the middle of a room with a concrete floor, plastered walls and a ceiling with a skylight, in
+"""The workshop room of the bench scene: a workbench standing in a room with a concrete floor,
+plastered walls, a pegboard of tools on the wall behind it and a ceiling with a skylight, in
 world coordinates (the gun's root is at the origin, its lowest points 0.112 below it, where the
-bench top is). The walls stand 3 m from the gun all round, so the orbiting camera stays inside.
+bench top is). Nothing stands within 2.2 m of the gun but the bench, so the camera orbiting it
+(at most about 1.8 m out, in a portrait window) always sees it and stays inside the room.
 
-Sizes (metres): bench top 1.6 x 0.7, 50 mm oak block, 0.9 high; room 6 x 6, 2.6 high.
+Sizes (metres): bench top 1.6 x 0.7, 50 mm oak block, 0.9 high; room 6 x 5.3, 2.6 high.
 The skylight sits where the sun, shining along (0.32, -0.77, 0.56), passes the ceiling on its way
 to the bench, so the ceiling never stands between them.
 """
@@ -13,9 +14,11 @@ TOP = -0.112                 # bench top surface: the gun rests on it
 FLOOR = TOP - 0.9
 TOP_X = (-0.75, 0.85)
 TOP_Z = (-0.32, 0.38)
-BOARD_Z = 0.40               # the pegboard, on the bench's back edge
 ROOM_X = (-3.0, 3.0)
-ROOM_Z = (-3.0, 3.0)
+ROOM_Z = (-3.0, 2.3)
+BOARD_Z = ROOM_Z[1]          # the pegboard hangs on the wall behind the bench
+BOARD_X = (-1.2, 1.2)
+BOARD_Y = (-0.05, 1.25)
 CEILING = FLOOR + 2.6
 SKYLIGHT = (-0.6, -1.2, 1.8, 1.4)   # centre x, centre z, size x, size z
 
@@ -73,34 +76,43 @@ def vise():
 
 
 def pegboard():
-    board = _box(TOP_X[0] + 0.02, TOP_X[1] - 0.02, TOP + 0.04, TOP + 0.86, BOARD_Z - 0.018, BOARD_Z - 0.012, PEG)
+    board = _box(BOARD_X[0] + 0.03, BOARD_X[1] - 0.03, BOARD_Y[0] + 0.03, BOARD_Y[1] - 0.03,
+                 BOARD_Z - 0.026, BOARD_Z - 0.02, PEG)
     frame_parts = []
-    for y0, y1 in ((TOP + 0.02, TOP + 0.045), (TOP + 0.855, TOP + 0.88)):
-        frame_parts.append(_box(TOP_X[0], TOP_X[1], y0, y1, BOARD_Z - 0.03, BOARD_Z, OAK))
-    for x0, x1 in ((TOP_X[0], TOP_X[0] + 0.04), (TOP_X[1] - 0.04, TOP_X[1])):
-        frame_parts.append(_box(x0, x1, TOP, TOP + 0.88, BOARD_Z - 0.04, BOARD_Z, OAK))
+    for y0, y1 in ((BOARD_Y[0], BOARD_Y[0] + 0.04), (BOARD_Y[1] - 0.04, BOARD_Y[1])):
+        frame_parts.append(_box(BOARD_X[0], BOARD_X[1], y0, y1, BOARD_Z - 0.04, BOARD_Z, OAK))
+    for x0, x1 in ((BOARD_X[0], BOARD_X[0] + 0.04), (BOARD_X[1] - 0.04, BOARD_X[1])):
+        frame_parts.append(_box(x0, x1, BOARD_Y[0], BOARD_Y[1], BOARD_Z - 0.04, BOARD_Z, OAK))
     return board.join(frame_parts[0].fuse(*frame_parts[1:]))
 
 
 def tools():
-    """Hand tools hanging on the pegboard: a hammer, two screwdrivers, a wrench and a file."""
-    zf = BOARD_Z - 0.03
+    """Hand tools hanging on the pegboard: a hammer, screwdrivers, wrenches, a file and a saw."""
+    zf = BOARD_Z - 0.026
     parts = []
     # hammer: wooden handle, steel head
-    parts.append(_box(-0.52, -0.50, TOP + 0.30, TOP + 0.62, zf - 0.02, zf - 0.005, OAK))
-    parts.append(_box(-0.56, -0.46, TOP + 0.60, TOP + 0.64, zf - 0.025, zf, STEEL))
-    for i, x in enumerate((-0.38, -0.33)):
-        length = 0.20 + 0.04 * i
-        parts.append(bw.cylinder(0.004, length, STEEL, axis="y", center=(x, TOP + 0.40 + length / 2, zf - 0.012), segments=16))
-        parts.append(bw.cylinder(0.012, 0.09, PAINT, axis="y", center=(x, TOP + 0.40 + length + 0.045, zf - 0.014), segments=24))
-    wrench = bw.prism([(-0.006, 0.0), (0.006, 0.0), (0.007, 0.22), (0.016, 0.24), (0.012, 0.26), (0.004, 0.25),
-                       (-0.004, 0.25), (-0.012, 0.26), (-0.016, 0.24), (-0.007, 0.22)],
-                      STEEL, plane="xy", depth=0.005, offset=zf - 0.006)
-    parts.append(wrench.moved((0.42, TOP + 0.38, 0.0)))
-    parts.append(_box(0.52, 0.535, TOP + 0.30, TOP + 0.58, zf - 0.008, zf - 0.003, STEEL))
-    parts.append(_box(0.518, 0.537, TOP + 0.58, TOP + 0.68, zf - 0.016, zf - 0.002, OAK))
-    hooks = [bw.cylinder(0.002, 0.03, STEEL, axis="z", center=(x, y, BOARD_Z - 0.03), segments=12)
-             for x, y in ((-0.51, TOP + 0.66), (-0.355, TOP + 0.39), (0.42, TOP + 0.65), (0.527, TOP + 0.70))]
+    parts.append(_box(-0.92, -0.895, 0.30, 0.66, zf - 0.02, zf - 0.005, OAK))
+    parts.append(_box(-0.965, -0.85, 0.64, 0.685, zf - 0.028, zf, STEEL))
+    for i, x in enumerate((-0.72, -0.66, -0.60)):
+        length = 0.18 + 0.04 * i
+        parts.append(bw.cylinder(0.004, length, STEEL, axis="y", center=(x, 0.42 + length / 2, zf - 0.012), segments=16))
+        parts.append(bw.cylinder(0.013, 0.10, PAINT, axis="y", center=(x, 0.42 + length + 0.05, zf - 0.015), segments=24))
+    for i, x in enumerate((0.35, 0.43, 0.51)):
+        scale = 0.8 + 0.15 * i
+        outline = [(-0.006, 0.0), (0.006, 0.0), (0.007, 0.22), (0.016, 0.24), (0.012, 0.26), (0.004, 0.25),
+                   (-0.004, 0.25), (-0.012, 0.26), (-0.016, 0.24), (-0.007, 0.22)]
+        wrench = bw.prism([(px * scale, py * scale) for px, py in outline], STEEL, plane="xy", depth=0.005,
+                          offset=zf - 0.006)
+        parts.append(wrench.moved((x, 0.45, 0.0)))
+    parts.append(_box(0.66, 0.675, 0.36, 0.64, zf - 0.008, zf - 0.003, STEEL))
+    parts.append(_box(0.658, 0.677, 0.64, 0.74, zf - 0.016, zf - 0.002, OAK))
+    # a panel saw: a steel blade and a wooden handle
+    parts.append(bw.prism([(0.0, 0.0), (0.46, 0.03), (0.46, 0.10), (0.0, 0.14)], STEEL, plane="xy",
+                          depth=0.002, offset=zf - 0.006).moved((-0.30, 0.78, 0.0)))
+    parts.append(_box(0.16, 0.24, 0.86, 0.99, zf - 0.02, zf - 0.003, OAK))
+    hooks = [bw.cylinder(0.002, 0.03, STEEL, axis="z", center=(x, y, zf - 0.005), segments=12)
+             for x, y in ((-0.907, 0.70), (-0.72, 0.64), (-0.66, 0.68), (-0.60, 0.72), (0.35, 0.70), (0.43, 0.72),
+                          (0.51, 0.74), (0.667, 0.76), (0.20, 1.0))]
     solid = parts[0]
     return solid.join(*parts[1:], *hooks)
 
