@@ -9,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/interaction/LayerMaskField.h"
 
 void HoverHighlight::Part::DeclareFields(engine::FieldSet<Part>& f) {
     f.Add("touchable", &Part::touchable);
@@ -20,20 +21,7 @@ void HoverHighlight::DeclareFields(engine::FieldSet<HoverHighlight>& f) {
     f.Add("_parts", &HoverHighlight::_parts);
     f.Add("_glowColor", &HoverHighlight::_glowColor);
     f.AddCustom("_mask", [](HoverHighlight& self, const engine::Json& j, engine::FieldReader& r) {
-        if (!j.is_array()) {
-            r.Error("expected a list of layers 0..31, got " + engine::detail::JsonKind(j));
-            return false;
-        }
-        std::uint32_t mask = 0;
-        for (const auto& layer : j) {
-            if (!layer.is_number_integer() || layer.get<long long>() < 0 || layer.get<long long>() > 31) {
-                r.Error("layer " + layer.dump() + " is not a whole number 0..31");
-                return false;
-            }
-            mask |= engine::Physics::LayerMask(layer.get<int>());
-        }
-        self._mask = mask;
-        return true;
+        return ReadLayerMask(j, self._mask, r);
     });
     f.AddProperty("highlighted", [](const HoverHighlight& self) {
         const engine::SceneObject* o = self.highlighted();

@@ -8,7 +8,7 @@
 //
 // Designer fields: "_parts" (records: "touchable" the collider's object, "part" the
 // IInteractable that works it, "glow" the object whose mesh renderers light up, it and below),
-// "_glowColor" (the emission added), "_mask" (the layers the pointer ray hits, as a list).
+// "_glowColor" (the emission added), "_mask" (the layers the pointer ray hits: a mask or a list).
 #pragma once
 
 #include <cstdint>

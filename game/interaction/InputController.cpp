@@ -7,33 +7,12 @@
 #include "engine/input/Input.h"
 #include "engine/input/UiPointerQuery.h"
 #include "engine/render/Camera.h"
+#include "game/interaction/LayerMaskField.h"
 
 void InputController::DeclareFields(engine::FieldSet<InputController>& f) {
     // A mask as a number, or as the list of layers the touch ray hits: "blockMask": [8, 9].
     f.AddCustom("blockMask", [](InputController& c, const engine::Json& j, engine::FieldReader& r) {
-        if (j.is_number_unsigned() || (j.is_number_integer() && j.get<long long>() >= 0)) {
-            const auto value = j.get<unsigned long long>();
-            if (value > 0xFFFFFFFFull) {
-                r.Error("a layer mask has 32 bits; " + j.dump() + " is too large");
-                return false;
-            }
-            c.blockMask_ = static_cast<std::uint32_t>(value);
-            return true;
-        }
-        if (!j.is_array()) {
-            r.Error("expected a layer mask number or a list of layers 0..31, got " + engine::detail::JsonKind(j));
-            return false;
-        }
-        std::uint32_t mask = 0;
-        for (const auto& layer : j) {
-            if (!layer.is_number_integer() || layer.get<long long>() < 0 || layer.get<long long>() > 31) {
-                r.Error("layer " + layer.dump() + " is not a whole number 0..31");
-                return false;
-            }
-            mask |= engine::Physics::LayerMask(layer.get<int>());
-        }
-        c.blockMask_ = mask;
-        return true;
+        return ReadLayerMask(j, c.blockMask_, r);
     });
 }
 

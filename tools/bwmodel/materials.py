@@ -65,15 +65,17 @@ def blender_material(name, textures_folder):
     base = _image(textures_folder, f.surface + "_BaseColor.png", True)
     if base is None:
         raise FileNotFoundError(f"{f.surface}_BaseColor.png: run make_surfaces.py first")
-    tex = nodes.new("ShaderNodeTexImage")
-    tex.image = base
-    links.new(tex.outputs["Color"], bsdf.inputs["Base Color"])
+
+    def texture(image):
+        node = nodes.new("ShaderNodeTexImage")
+        node.image = image
+        return node.outputs["Color"]
+
+    links.new(texture(base), bsdf.inputs["Base Color"])
     orm = _image(textures_folder, f.surface + "_ORM.png", False)
     if orm is not None:
-        t = nodes.new("ShaderNodeTexImage")
-        t.image = orm
         sep = nodes.new("ShaderNodeSeparateColor")
-        links.new(t.outputs["Color"], sep.inputs["Color"])
+        links.new(texture(orm), sep.inputs["Color"])
         links.new(sep.outputs["Green"], bsdf.inputs["Roughness"])
         links.new(sep.outputs["Blue"], bsdf.inputs["Metallic"])
         out = nodes.new("ShaderNodeGroup")
@@ -81,10 +83,8 @@ def blender_material(name, textures_folder):
         links.new(sep.outputs["Red"], out.inputs["Occlusion"])
     normal = _image(textures_folder, f.surface + "_Normal.png", False)
     if normal is not None:
-        t = nodes.new("ShaderNodeTexImage")
-        t.image = normal
         nm = nodes.new("ShaderNodeNormalMap")
         nm.inputs["Strength"].default_value = f.normal_strength
-        links.new(t.outputs["Color"], nm.inputs["Color"])
+        links.new(texture(normal), nm.inputs["Color"])
         links.new(nm.outputs["Normal"], bsdf.inputs["Normal"])
     return mat

@@ -64,6 +64,21 @@ def _discard(ob):
         bpy.data.meshes.remove(me)
 
 
+def _solid_of_mesh(me):
+    """A working solid showing `me`, linked into the scene so that its modifiers evaluate."""
+    ob = bpy.data.objects.new("_work", me)
+    bpy.context.scene.collection.objects.link(ob)
+    _WORK.append(ob)
+    return Solid(ob)
+
+
+def _solid_of_bmesh(bm):
+    me = bpy.data.meshes.new("_work")
+    bm.to_mesh(me)
+    bm.free()
+    return _solid_of_mesh(me)
+
+
 def _object_from_bmesh(bm, material, uv):
     mat = material_id(material)
     layer = bm.faces.layers.int.get("uvmode") or bm.faces.layers.int.new("uvmode")
@@ -72,13 +87,7 @@ def _object_from_bmesh(bm, material, uv):
         f[mat_layer] = mat
         f[layer] = uv
     bmesh.ops.recalc_face_normals(bm, faces=bm.faces)
-    me = bpy.data.meshes.new("_work")
-    bm.to_mesh(me)
-    bm.free()
-    ob = bpy.data.objects.new("_work", me)
-    bpy.context.scene.collection.objects.link(ob)
-    _WORK.append(ob)
-    return Solid(ob)
+    return _solid_of_bmesh(bm)
 
 
 class Solid:
@@ -97,11 +106,8 @@ class Solid:
     def _applied(self):
         depsgraph = bpy.context.evaluated_depsgraph_get()
         me = bpy.data.meshes.new_from_object(self.ob.evaluated_get(depsgraph))
-        ob = bpy.data.objects.new("_work", me)
-        bpy.context.scene.collection.objects.link(ob)
-        _WORK.append(ob)
         self.discard()
-        return Solid(ob)
+        return _solid_of_mesh(me)
 
     def cut(self, *cutters):
         """This solid with each cutter taken away (the cut faces keep the cutter's material)."""
@@ -124,14 +130,8 @@ class Solid:
         for o in others:
             bm.from_mesh(o.ob.data)
             o.discard()
-        me = bpy.data.meshes.new("_work")
-        bm.to_mesh(me)
-        bm.free()
-        ob = bpy.data.objects.new("_work", me)
-        bpy.context.scene.collection.objects.link(ob)
-        _WORK.append(ob)
         self.discard()
-        return Solid(ob)
+        return _solid_of_bmesh(bm)
 
     def transformed(self, matrix):
         """Moved by a 4x4 matrix of the game's frame (mirrors turn the faces round)."""
@@ -155,11 +155,7 @@ class Solid:
         return copy.transformed(Matrix.Scale(-1.0, 4, (1.0, 0.0, 0.0)))
 
     def copy(self):
-        me = self.ob.data.copy()
-        ob = bpy.data.objects.new("_work", me)
-        bpy.context.scene.collection.objects.link(ob)
-        _WORK.append(ob)
-        return Solid(ob)
+        return _solid_of_mesh(self.ob.data.copy())
 
     def set_material(self, material):
         mat = material_id(material)
