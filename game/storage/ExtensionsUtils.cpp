@@ -1,0 +1,35 @@
+#include "game/storage/ExtensionsUtils.h"
+
+#include "engine/core/SceneObject.h"
+
+#include <algorithm>
+
+namespace Database {
+
+std::string ExtensionsUtils::ToLower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+std::unique_ptr<SaveGameObject> ExtensionsUtils::ToSave(engine::SceneObject& object, SaveGameObject* parent,
+                                                        std::span<const std::string> ignore) {
+    return ToSave(object, parent, ignore, SavePartFactories::savePartFactories());
+}
+
+std::unique_ptr<SaveGameObject> ExtensionsUtils::ToSave(engine::SceneObject& object, SaveGameObject* parent,
+                                                        std::span<const std::string> ignore,
+                                                        const SavePartFactoryList& factories) {
+    const std::string lowered = ToLower(object.Name());
+    if (std::any_of(ignore.begin(), ignore.end(), [&](const std::string& n) { return ToLower(n) == lowered; }))
+        return nullptr;
+    auto node = std::make_unique<SaveGameObject>(object.Name(), object.ActiveSelf(), parent);
+    for (const auto& factory : factories)
+        if (factory)
+            if (auto part = factory->Create(object)) node->saveParts.push_back(std::move(part));
+    for (engine::SceneObject* child : object.Children())
+        if (auto childNode = ToSave(*child, node.get(), ignore, factories)) node->AddChild(std::move(childNode));
+    return node;
+}
+
+} // namespace Database
