@@ -8,6 +8,7 @@
 #include "game/gun/GunRegistration.h"
 #include "game/interaction/InteractionRegistration.h"
 #include "game/shell/ShellRegistration.h"
+#include "game/storage/StorageRegistration.h"
 #include "game/workshop/WorkshopRegistration.h"
 
 namespace game {
@@ -18,6 +19,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     RegisterInteractionComponents(registry);
     RegisterGunComponents(registry);
     RegisterShellComponents(registry);
+    RegisterStorageComponents(registry);
     RegisterWorkshopComponents(registry);
 }
 

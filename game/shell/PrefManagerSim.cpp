@@ -48,13 +48,3 @@ void PrefManagerSim::SaveGunBuilds(const std::string& gunId, const std::vector<G
 }
 
 bool PrefManagerSim::HasSaveObject(const std::string& key) { return Prefs().HasKey(WithId(PersistentKeys::SaveObject, key)); }
-
-void PrefManagerSim::SaveTheObject(const std::string& key, const std::string& saveGameObjectJson) {
-    Prefs().SetString(WithId(PersistentKeys::SaveObject, key), saveGameObjectJson);
-}
-
-std::optional<std::string> PrefManagerSim::GetSaveGameObject(const std::string& key) {
-    std::string text = Prefs().GetString(WithId(PersistentKeys::SaveObject, key), "");
-    if (text.empty()) return std::nullopt;
-    return text;
-}

@@ -2,15 +2,20 @@
 //
 // Selection, last loaded slot, saved slot lists and saved object states live in the
 // preference store; lock flags live in the key-value file store (DataManager). Saved object
-// states are handled here as their stored JSON text; the snapshot type and its conversion
-// belong to the build storage.
+// states are build snapshots (Database::SaveGameObject); SaveTheObject and GetSaveGameObject
+// are defined with the snapshot format in the build storage (game/storage/PrefManagerSimSnapshots.cpp).
 #pragma once
 
 #include "game/shell/GunBuild.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace Database {
+class SaveGameObject;
+}
 
 class PrefManagerSim {
 public:
@@ -29,7 +34,9 @@ public:
     static void SaveGunBuilds(const std::string& gunId, const std::vector<GunBuild>& gunBuilds);
 
     static bool HasSaveObject(const std::string& key);
-    static void SaveTheObject(const std::string& key, const std::string& saveGameObjectJson);
-    // The stored JSON text; nothing when absent or empty.
-    static std::optional<std::string> GetSaveGameObject(const std::string& key);
+    // Stores the snapshot's JSON text under "save_object" + key.
+    static void SaveTheObject(const std::string& key, const Database::SaveGameObject& saveGameObject);
+    // The stored snapshot; nothing when the text is absent, empty or unreadable (each problem
+    // is logged with the key; the stored text is left as it is).
+    static std::unique_ptr<Database::SaveGameObject> GetSaveGameObject(const std::string& key);
 };

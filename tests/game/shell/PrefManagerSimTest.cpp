@@ -1,5 +1,6 @@
 #include "game/shell/DataManager.h"
 #include "game/shell/PrefManagerSim.h"
+#include "game/storage/SaveGameObject.h"
 #include "ShellFixture.h"
 
 using PrefManagerSimTest = ShellFixture;
@@ -12,24 +13,28 @@ TEST_F(PrefManagerSimTest, FreshInstallHasEveryDefault) {
         EXPECT_EQ(PrefManagerSim::GetSavedGunBuilds(id), std::nullopt) << id;
     }
     EXPECT_FALSE(PrefManagerSim::HasSaveObject("Gun_0_0"));
-    EXPECT_EQ(PrefManagerSim::GetSaveGameObject("Gun_0_0"), std::nullopt);
+    EXPECT_EQ(PrefManagerSim::GetSaveGameObject("Gun_0_0"), nullptr);
 }
 
 TEST_F(PrefManagerSimTest, ValuesGoToTheirStoresUnderTheirKeysAndSurviveARestart) {
     PrefManagerSim::SetSelectedGun("2");
     PrefManagerSim::SetLoadedGunIndex("2", 1);
     PrefManagerSim::SetLocked("AK/Muzzle/Brake", false);
-    PrefManagerSim::SaveTheObject("Gun_2_1", R"({"name":"Gun_2_1"})");
+    PrefManagerSim::SaveTheObject("Gun_2_1", Database::SaveGameObject("Gun_2_1", true));
     EXPECT_EQ(Prefs().GetString("selected_gun"), "2");
     EXPECT_EQ(Prefs().GetInt("last_loaded2"), 1);
     EXPECT_EQ(DataManager::GetString("locked_AK/Muzzle/Brake"), "1");
-    EXPECT_EQ(Prefs().GetString("save_objectGun_2_1"), R"({"name":"Gun_2_1"})");
+    EXPECT_EQ(Prefs().GetString("save_objectGun_2_1"),
+              R"({"name":"Gun_2_1","isEnabled":true,"childs":[],"spriteSaveParts":[],"materialSaveParts":[]})");
     Restart();
     EXPECT_EQ(PrefManagerSim::GetSelectedGun(), "2");
     EXPECT_EQ(PrefManagerSim::GetLoadedGunIndex("2"), 1);
     EXPECT_FALSE(PrefManagerSim::IsLocked("AK/Muzzle/Brake"));
     EXPECT_TRUE(PrefManagerSim::HasSaveObject("Gun_2_1"));
-    EXPECT_EQ(PrefManagerSim::GetSaveGameObject("Gun_2_1"), R"({"name":"Gun_2_1"})");
+    auto saved = PrefManagerSim::GetSaveGameObject("Gun_2_1");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->name, "Gun_2_1");
+    EXPECT_TRUE(saved->isEnabled);
 
     PrefManagerSim::SetLocked("AK/Muzzle/Brake", true);
     EXPECT_TRUE(PrefManagerSim::IsLocked("AK/Muzzle/Brake"));
@@ -88,5 +93,5 @@ TEST_F(PrefManagerSimTest, UnreadableSavedBuildsCountAsNoList) {
     }
     Prefs().SetString("save_objectX", "");
     EXPECT_TRUE(PrefManagerSim::HasSaveObject("X"));
-    EXPECT_EQ(PrefManagerSim::GetSaveGameObject("X"), std::nullopt);
+    EXPECT_EQ(PrefManagerSim::GetSaveGameObject("X"), nullptr);
 }
