@@ -58,6 +58,16 @@ inline std::string SnapshotText(engine::SceneObject& object) {
     auto snapshot = Database::ExtensionsUtils::ToSave(object, nullptr, {});
     return snapshot ? Database::SaveGameObjectJson(*snapshot).ToJson() : std::string();
 }
+inline std::string SnapshotText(const Database::SaveGameObject* snapshot) {
+    return snapshot ? Database::SaveGameObjectJson(*snapshot).ToJson() : std::string();
+}
+// The node at `path` (full path from the snapshot's root), or nullptr.
+inline const Database::SaveGameObject* NodeAt(const Database::SaveGameObject& node, const std::string& path) {
+    if (node.fullPath() == path) return &node;
+    for (const auto& child : node.childs)
+        if (const auto* found = NodeAt(*child, path)) return found;
+    return nullptr;
+}
 
 class StorageFixture : public ::testing::Test {
 protected:
@@ -116,6 +126,15 @@ protected:
         World().CreateObject("Sounds", &gun);
         gun.AddComponent<Database::SaveAndRestore>();
         return gun;
+    }
+
+    // The stored text of the n-th look of a fixture gun named `name`.
+    std::string VariantText(std::uint32_t n, const std::string& name = "Gun_0_0") {
+        engine::SceneObject& gun = MakeGun(name);
+        Variant(gun, n);
+        std::string text = SnapshotText(gun);
+        World().DestroyNow(gun);
+        return text;
     }
 
     static void Variant(engine::SceneObject& gun, std::uint32_t n) {
