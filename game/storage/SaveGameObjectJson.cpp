@@ -1,5 +1,6 @@
 #include "game/storage/SaveGameObjectJson.h"
 
+#include "engine/data/Fields.h"
 #include "engine/persist/NumberText.h"
 
 #include <nlohmann/json.hpp>
@@ -92,20 +93,6 @@ Ordered Write(const SaveGameObjectJson& node) {
 
 // ---------------------------------------------------------------- reading
 
-std::string KindOf(const Json& j) {
-    switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a boolean";
-    case Json::value_t::string: return "a string";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::object: return "an object";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-    case Json::value_t::number_float: return "a number";
-    default: return "a value";
-    }
-}
-
 class Reader {
 public:
     explicit Reader(std::vector<std::string>& problems) : problems_(problems) {}
@@ -128,15 +115,15 @@ public:
         return false;
     }
 
-    // The array under `key`; nullptr (read as empty) when it is missing or not an array.
+    // The list under `key`; nullptr (read as empty) when it is missing or not a list.
     const Json* Array(const Json& object, const char* key, const std::string& where, const std::string& prefix) {
         const Json* v = Member(object, key);
         if (v && v->is_array()) return v;
-        Problem(where, prefix + key, Unreadable(v, "an array") + "; read as empty");
+        Problem(where, prefix + key, Unreadable(v, "a list") + "; read as empty");
         return nullptr;
     }
 
-    // Each element of the array under `key` that is an object, with its field label; the others are dropped.
+    // Each element of the list under `key` that is an object, with its field label; the others are dropped.
     template <typename Each>
     void Objects(const Json& object, const char* key, const std::string& where, const std::string& prefix, Each each) {
         const Json* array = Array(object, key, where, prefix);
@@ -147,7 +134,7 @@ public:
             if (element.is_object())
                 each(element, label);
             else
-                Problem(where, label, "expected an object, got " + KindOf(element) + "; dropped");
+                Problem(where, label, "expected an object, got " + engine::detail::JsonKind(element) + "; dropped");
         }
     }
 
@@ -179,7 +166,7 @@ private:
         return it == object.end() ? nullptr : &*it;
     }
     static std::string Unreadable(const Json* v, const char* expected) {
-        return v ? "expected " + std::string(expected) + ", got " + KindOf(*v) : std::string("missing");
+        return v ? "expected " + std::string(expected) + ", got " + engine::detail::JsonKind(*v) : std::string("missing");
     }
 
     std::vector<std::string>& problems_;
@@ -247,7 +234,7 @@ std::optional<SaveGameObjectJson> SaveGameObjectJson::FromJson(std::string_view 
         return std::nullopt;
     }
     if (!j.is_object()) {
-        problems.push_back("expected a JSON object, got " + KindOf(j) + "; no snapshot read");
+        problems.push_back("expected a JSON object, got " + engine::detail::JsonKind(j) + "; no snapshot read");
         return std::nullopt;
     }
     Reader reader(problems);

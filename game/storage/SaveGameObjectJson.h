@@ -14,7 +14,7 @@
 // "object path: field: message" (the object path is the chain of stored names):
 //   - text that is not JSON, or not a JSON object, gives no snapshot;
 //   - a key that is missing or holds the wrong type reads as its empty value (empty text,
-//     false, empty array);
+//     false, empty list);
 //   - a child or part that is not an object is dropped, and so is a colour entry whose
 //     "color" is not four finite numbers "r", "g", "b", "a";
 //   - nodes nested deeper than kMaxDepth are dropped;

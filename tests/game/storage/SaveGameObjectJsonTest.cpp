@@ -166,15 +166,15 @@ TEST(SaveGameObjectJson, DamagedTextsLoadWhatTheyCanAndNameWhatTheyDropped) {
         {"truncated", kFixtureBuild.substr(0, kFixtureBuild.size() / 2), false, {"not valid JSON"}},
         {"garbage", std::string("\x01\xff garbage {", 12), false, {"not valid JSON"}},
         {"a number too large for any reader", R"({"name":"G","isEnabled":true,"x":1e400})", false, {"not valid JSON"}},
-        {"an array", "[1,2]", false, {"expected a JSON object, got an array"}},
+        {"an array", "[1,2]", false, {"expected a JSON object, got a list"}},
         {"a string", R"("Gun_0_0")", false, {"expected a JSON object, got a string"}},
         {"wrong types",
          R"({"name":"G","isEnabled":"yes","childs":"none","spriteSaveParts":{},"materialSaveParts":[5]})",
          true,
          {"G: isEnabled: expected a boolean, got a string; read as false",
-          "G: childs: expected an array, got a string; read as empty",
-          "G: spriteSaveParts: expected an array, got an object; read as empty",
-          "G: materialSaveParts[0]: expected an object, got a number; dropped"},
+          "G: childs: expected a list, got a string; read as empty",
+          "G: spriteSaveParts: expected a list, got an object; read as empty",
+          "G: materialSaveParts[0]: expected an object, got a whole number; dropped"},
          [](const SaveGameObjectJson& r) {
              EXPECT_FALSE(r.isEnabled);
              EXPECT_TRUE(r.childs.empty() && r.spriteSaveParts.empty() && r.materialSaveParts.empty());
@@ -194,8 +194,8 @@ TEST(SaveGameObjectJson, DamagedTextsLoadWhatTheyCanAndNameWhatTheyDropped) {
          {"G/Receiver: materialSaveParts[0].propertyAndColors[0].color.r: expected a number, got a string; the entry "
           "is dropped",
           "G/Receiver: materialSaveParts[0].propertyAndColors[1].color.r: not a float; the entry is dropped",
-          "G/Receiver: materialSaveParts[0].propertyAndColors[2].color: expected an object, got an array",
-          "G/Receiver: materialSaveParts[0].propertyAndTextures[0]: expected an object, got a number; dropped"},
+          "G/Receiver: materialSaveParts[0].propertyAndColors[2].color: expected an object, got a list",
+          "G/Receiver: materialSaveParts[0].propertyAndTextures[0]: expected an object, got a whole number; dropped"},
          [](const SaveGameObjectJson& r) {
              const auto& part = r.childs.at(0).materialSaveParts.at(0);
              EXPECT_EQ(part.materialName, "Camo");
@@ -209,8 +209,8 @@ TEST(SaveGameObjectJson, DamagedTextsLoadWhatTheyCanAndNameWhatTheyDropped) {
          R"({"spriteName":"GalleryNut","isPacked":"no","texAtlasName":null}],"materialSaveParts":[]}],)"
          R"("spriteSaveParts":[],"materialSaveParts":[]})",
          true,
-         {"G: childs[0]: expected an object, got a number; dropped",
-          "G/childs[1]: name: expected a string, got a number; read as empty text",
+         {"G: childs[0]: expected an object, got a whole number; dropped",
+          "G/childs[1]: name: expected a string, got a whole number; read as empty text",
           "G/Stock: spriteSaveParts[0].isPacked: expected a boolean, got a string; read as false",
           "G/Stock: spriteSaveParts[0].texAtlasName: expected a string, got null; read as empty text"},
          [](const SaveGameObjectJson& r) {
