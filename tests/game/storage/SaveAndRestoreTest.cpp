@@ -5,10 +5,13 @@
 
 #include "engine/data/Instantiate.h"
 #include "engine/persist/NumberText.h"
+#include "game/gun/Gun.h"
 #include "game/shell/PrefManagerSim.h"
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 
@@ -408,6 +411,53 @@ TEST_F(SaveAndRestoreTest, TheCarbinesTreeIsStoredAndRestored) {
     EXPECT_EQ(material->GetTexture("_CamoPatternMap")->Name(), "Tiger");
     EXPECT_EQ(SnapshotText(again), saved);
     EXPECT_TRUE(warnings.empty()) << warnings.front();
+}
+
+// The carbine template wired as designers do it: SaveAndRestore on the root, first of the
+// gun's earlier initialisables and in its save and refresh lists.
+TEST_F(SaveAndRestoreTest, InTheGunsTemplateItRestoresWithinTheGunsInitialisation) {
+    namespace fs = std::filesystem;
+    using Json = nlohmann::ordered_json;
+    const fs::path data = dir.Path() / "data";
+    fs::copy(testing_support::SourceDir() / "data", data, fs::copy_options::recursive);
+    {
+        std::ifstream in(data / "templates" / "Carbine.json");
+        Json j = Json::parse(in);
+        Json& root = j["object"];
+        root["components"].push_back({{"type", "SaveAndRestore"}, {"fields", {{"ignoreNames", {"Sounds"}}}}});
+        Json& gunFields = root["components"][0]["fields"];
+        for (const char* list : {"_earlierInitializables", "_savables", "_refreshables"})
+            gunFields[list] = Json::array({"CarbineGun:SaveAndRestore"});
+        in.close();
+        std::ofstream(data / "templates" / "Carbine.json") << j.dump(2);
+    }
+    host = std::make_unique<engine::HeadlessHost>(data.string());
+    ASSERT_TRUE(host->Boot());
+    engine::RenderResources::Install(data);
+    engine::LoadReport report;
+    host->Library().CheckAll(report);
+    for (const auto& issue : report.Issues()) ADD_FAILURE() << issue.ToString();
+
+    auto startGun = [&]() -> Gun& {
+        engine::SceneObject* root = engine::Instantiate(engine::TemplateRef{"Carbine"});
+        root->SetName("Gun_0_0");
+        Gun& gun = *root->GetComponent<Gun>();
+        gun.Init();
+        EXPECT_TRUE(host->RunUntil([&] { return gun.Initialized(); }, 10));
+        return gun;
+    };
+    Gun& first = startGun();
+    first.Owner().Find("Carbine/FrontSight")->SetActive(false);
+    first.Save();
+    EXPECT_EQ(Stored("Gun_0_0").find("Sounds"), std::string::npos);
+    World().DestroyNow(first.Owner());
+
+    Gun& gun = startGun();
+    EXPECT_FALSE(gun.Owner().Find("Carbine/FrontSight")->ActiveSelf());
+    gun.Owner().Find("Carbine/FrontSight")->SetActive(true);
+    gun.Refresh();
+    EXPECT_FALSE(gun.Owner().Find("Carbine/FrontSight")->ActiveSelf());
+    EXPECT_TRUE(warnings.empty()) << ::testing::PrintToString(warnings);
 }
 
 } // namespace
