@@ -180,6 +180,10 @@ TEST_F(SavePartTest, ToSaveWalksTheTreeLeavingOutIgnoredNamesInAnyLetterCase) {
     walk(*snapshot);
     EXPECT_EQ(paths, (std::vector<std::string>{"Gun_0_0 0", "Gun_0_0/Body 0", "Gun_0_0/Body/Receiver 1",
                                                "Gun_0_0/Body/Stock_A 1", "Gun_0_0/Body/Emblem 1"}));
+    // An ignored object takes its whole subtree along.
+    const auto withoutBody = ExtensionsUtils::ToSave(gun, nullptr, std::vector<std::string>{"bODY"});
+    ASSERT_EQ(withoutBody->childs.size(), 1u);
+    EXPECT_EQ(withoutBody->childs[0]->name, "Sounds");
     EXPECT_EQ(ExtensionsUtils::ToSave(gun, nullptr, std::vector<std::string>{"GUN_0_0"}), nullptr);
 
     // Parts come in factory order; with no factories a snapshot holds names and flags only.
