@@ -387,7 +387,7 @@ TEST_F(SaveAndRestoreTest, TheCarbinesTreeIsStoredAndRestored) {
     const SaveGameObject* receiver = Storage(carbine).pathVSaveDictionary().at("Gun_0_0/Carbine/Receiver");
     ASSERT_EQ(receiver->saveParts.size(), 1u);
     const auto& steel = dynamic_cast<const Database::MaterialSavePart&>(*receiver->saveParts[0]);
-    EXPECT_EQ(steel.materialName, "Steel");
+    EXPECT_EQ(steel.materialName, "Carbine_Steel");
     EXPECT_TRUE(steel.propertyAndColors.empty() && steel.propertyAndTextures.empty());
 
     // A camouflaged stock and no front sight.
