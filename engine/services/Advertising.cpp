@@ -94,8 +94,11 @@ void LocalAdvertising::Show(const std::string& placement, ResultCallback onResul
     }
     world->KeepAcrossLoads(*object);
     showing_ = true;
-    panel->Begin(placement, Skippable(placement), [this, placement, onResult](AdResult result) {
-        Report(placement, onResult, result);
+    panel->Begin(placement, Skippable(placement), [service = self_, placement, onResult](AdResult result) {
+        if (LocalAdvertising* self = *service)
+            self->Report(placement, onResult, result);
+        else if (onResult)
+            onResult(result);
     });
 }
 

@@ -12,12 +12,14 @@
 // "placement=state" pairs with state ready, unready, finish, skip or fail:
 //   BOLTWORKS_ADS="rewardedVideo=skip,video=unready"
 // Results are always reported on the main thread; a panel destroyed before it reported
-// reports Failed.
+// reports Failed, and one still on screen when the service is replaced reports to the game all
+// the same.
 #pragma once
 
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -39,6 +41,9 @@ public:
 class LocalAdvertising : public IAdvertising {
 public:
     LocalAdvertising();
+    ~LocalAdvertising() override { *self_ = nullptr; }
+    LocalAdvertising(const LocalAdvertising&) = delete;
+    LocalAdvertising& operator=(const LocalAdvertising&) = delete;
 
     void Initialize(const std::string& gameId, bool testMode) override;
     bool IsInitialized() const override { return initialized_; }
@@ -69,6 +74,9 @@ private:
     std::map<std::string, std::deque<AdResult>> scripted_;
     std::map<std::string, int> shown_;
     std::set<std::string> skippable_{"video"};
+    // A panel on screen can outlive the service (a host installs another one meanwhile): it
+    // holds this, which reads nullptr once the service is gone, and then reports to the game alone.
+    std::shared_ptr<LocalAdvertising*> self_ = std::make_shared<LocalAdvertising*>(this);
 };
 
 const char* AdResultName(AdResult result);

@@ -3,7 +3,7 @@
 // FileAnalytics appends each event as one JSON line, {"event": name, "data": {...}, "time":
 // seconds since 1970}, to "analytics.jsonl" in the persistent-data folder. A line goes out in
 // one append, so a crash can only cut the last line short; readers skip a line that does not
-// parse. `Sent` hears every event (the hosts copy them into the trace).
+// parse. `Sent` hears every event.
 #pragma once
 
 #include <filesystem>

@@ -306,6 +306,7 @@ TEST_F(ShellScenario, ARewardedVideoUnlocksOnlyWhenWatchedToTheEnd) {
         };
     };
     std::vector<bool> heard;
+    const int watched = AdsManager::GetShowVideoAdsCount(VideoType::Full); // counts for the whole run
     AdsManager::ShowVideoAds(VideoType::Full, unlockOnFinish("partA", heard));
     host->RunFrames(2);
     ASSERT_TRUE(Find("AdPlacement")) << "the rewarded placement is on screen";
@@ -314,7 +315,7 @@ TEST_F(ShellScenario, ARewardedVideoUnlocksOnlyWhenWatchedToTheEnd) {
     Tap("AdPlacement/Panel/Close");
     EXPECT_EQ(heard, (std::vector<bool>{true}));
     EXPECT_FALSE(PrefManagerSim::IsLocked("partA"));
-    EXPECT_EQ(AdsManager::GetShowVideoAdsCount(VideoType::Full), 1);
+    EXPECT_EQ(AdsManager::GetShowVideoAdsCount(VideoType::Full), watched + 1);
     EXPECT_TRUE(AdsManager::BuildDoneLeftToShowAds() == 3 || AdsManager::BuildDoneLeftToShowAds() == 4);
 
     auto* local = engine::Services::LocalAds();
@@ -326,6 +327,24 @@ TEST_F(ShellScenario, ARewardedVideoUnlocksOnlyWhenWatchedToTheEnd) {
     AdsManager::ShowVideoAds(VideoType::Full, unlockOnFinish("partB", heard));
     EXPECT_EQ(heard, (std::vector<bool>{true, false, false})) << "skipped: nothing; failed and not ready: false";
     EXPECT_TRUE(PrefManagerSim::IsLocked("partB"));
+}
+
+// The placement panel lives across scene loads; the service that put it up may be replaced
+// before the player closes it (a host or test installing its own). The answer still reaches
+// the game, and nothing touches the old service.
+TEST_F(ShellScenario, AVideoStillOnScreenWhenItsServiceIsReplacedReportsToTheGame) {
+    std::vector<bool> heard;
+    const int watched = AdsManager::GetShowVideoAdsCount(VideoType::Full); // counts for the whole run
+    AdsManager::ShowVideoAds(VideoType::Full, [&heard](bool ok) { heard.push_back(ok); });
+    host->RunFrames(2);
+    ASSERT_TRUE(Find("AdPlacement"));
+    engine::Services::SetAds(std::make_unique<engine::LocalAdvertising>());
+    SceneLoader::LoadScene("SelectionScene", "Loading");
+    WaitForScene("SelectionScene");
+    host->RunFrames(100);
+    Tap("AdPlacement/Panel/Close");
+    EXPECT_EQ(heard, (std::vector<bool>{true}));
+    EXPECT_EQ(AdsManager::GetShowVideoAdsCount(VideoType::Full), watched + 1);
 }
 
 TEST_F(ShellScenario, AStoredGunMissingFromTheCatalogueStartsAtTheFirst) {
