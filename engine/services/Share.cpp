@@ -29,6 +29,17 @@ ShareOutcome Prepare() {
     }
     return out;
 }
+
+// Writes the share's description beside it and puts its text on the clipboard.
+void Record(ShareOutcome& out, const std::filesystem::path& file, const std::string& description, const std::string& text) {
+    try {
+        WriteFileDurably(file, description);
+        Services::Platform().SetClipboardText(text);
+        out.ok = true;
+    } catch (const std::exception& ex) {
+        out.error = ex.what();
+    }
+}
 } // namespace
 
 std::filesystem::path LocalShare::Folder() { return PersistentDataFolder() / "shares"; }
@@ -36,13 +47,7 @@ std::filesystem::path LocalShare::Folder() { return PersistentDataFolder() / "sh
 ShareOutcome LocalShare::ShareText(const std::string& subject, const std::string& text) {
     ShareOutcome out = Prepare();
     if (!out.error.empty()) return out;
-    try {
-        WriteFileDurably(out.folder / (StampedName() + ".txt"), subject + "\n\n" + text + "\n");
-        Services::Platform().SetClipboardText(text);
-        out.ok = true;
-    } catch (const std::exception& ex) {
-        out.error = ex.what();
-    }
+    Record(out, out.folder / (StampedName() + ".txt"), subject + "\n\n" + text + "\n", text);
     return out;
 }
 
@@ -58,14 +63,8 @@ ShareOutcome LocalShare::ShareImage(const std::filesystem::path& image, const st
         out.error = "cannot copy " + image.string() + ": " + ec.message();
         return out;
     }
-    try {
-        WriteFileDurably(out.folder / (image.stem().string() + ".txt"),
-                         chooserTitle + "\n" + mimeType + " " + image.filename().string() + "\n\n" + text + "\n");
-        Services::Platform().SetClipboardText(text);
-        out.ok = true;
-    } catch (const std::exception& ex) {
-        out.error = ex.what();
-    }
+    Record(out, out.folder / (image.stem().string() + ".txt"),
+           chooserTitle + "\n" + mimeType + " " + image.filename().string() + "\n\n" + text + "\n", text);
     return out;
 }
 

@@ -91,6 +91,10 @@ void ConfirmationPopUp::Show(const ConfirmPopUpData::Data& texts, std::function<
     SetActive(true);
 }
 
+void ConfirmationPopUp::ShowMessage(const std::string& title, const std::string& message) {
+    Show({title, message, "OK", ""}, nullptr, true);
+}
+
 bool ConfirmationPopUp::active() const { return Owner().ActiveSelf(); }
 
 void ConfirmationPopUp::SetActive(bool value) {

@@ -74,6 +74,8 @@ public:
     void SetTile(PopUpDetails details);
     // Fills the tile from a record's texts (header = title) and shows the pop-up.
     void Show(const ConfirmPopUpData::Data& texts, std::function<void(bool)> onResult, bool onlyPositive = false);
+    // A notice with a single "OK" that nobody waits for.
+    void ShowMessage(const std::string& title, const std::string& message);
 
     bool active() const;
     void SetActive(bool value);

@@ -105,8 +105,7 @@ void GameManager::OnFirstFrame() {
 void GameManager::ShowDueNotifications() {
     for (const auto& n : engine::Services::Notifications().TakeDue()) {
         engine::Log::Info("notification: " + n.title + ": " + n.message);
-        if (SharedUIManager* ui = SharedUIManager::Instance(); ui && ui->ConfirmantionPopUp())
-            ui->ConfirmantionPopUp()->Show({n.title, n.message, "OK", ""}, nullptr, true);
+        SharedUIManager::ShowMessage(n.title, n.message);
     }
 }
 

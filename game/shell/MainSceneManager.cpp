@@ -10,6 +10,7 @@
 #include "engine/ui/Toggle.h"
 #include "game/shell/DataManager.h"
 #include "game/shell/MusicManager.h"
+#include "game/shell/NativeShare.h"
 #include "game/shell/PersistentKeys.h"
 #include "game/shell/SceneLoader.h"
 
@@ -53,10 +54,14 @@ void MainSceneManager::DeclareFields(engine::FieldSet<MainSceneManager>& f) {
 
 void MainSceneManager::LoadScene(std::string name) { SceneLoader::LoadScene(name, "Loading"); }
 
-void MainSceneManager::QuitApp() {
+namespace {
+void QuitTheGame() {
     engine::Log::Info("Quit!");
     engine::Services::Platform().Quit();
 }
+} // namespace
+
+void MainSceneManager::QuitApp() { QuitTheGame(); }
 
 void MainSceneManager::DeleteAll() {
     DataManager::DeleteAll(); // first: its lines go while "file_path" still lists their files
@@ -93,10 +98,7 @@ void MainSceneManager::ShareIt() { ShareIntent(subjectTxt, extraTextShare); }
 void MainSceneManager::ShareIntent(const std::string& subject, const std::string& extraText) {
     const engine::ShareOutcome out = engine::Services::Share().ShareText(subject, extraText);
     if (ConfirmationPopUp* popUp = confirmationPopUp.Get())
-        popUp->Show({"Share", out.ok ? "Saved for sharing in " + out.folder.string() + " (and copied)"
-                                     : "Could not share: " + out.error,
-                     "OK", ""},
-                    nullptr, true);
+        popUp->ShowMessage("Share", ShareOutcomeText(out) + (out.ok ? " (and copied)" : ""));
 }
 
 void MainSceneManager::PrivacyPolicyLink() { engine::Services::Platform().OpenUrl(privacyPolicyUrl); }
@@ -202,10 +204,7 @@ void Main_Activity::QuitPanel() {
     if (auto* panel = quitPanel.Get()) panel->SetActive(!panel->ActiveSelf());
 }
 
-void Main_Activity::QuitApplication() {
-    engine::Log::Info("Quit!");
-    engine::Services::Platform().Quit();
-}
+void Main_Activity::QuitApplication() { QuitTheGame(); }
 
 void Main_Activity::Music() {
     const bool on = musicTgl && musicTgl->IsOn();

@@ -5,7 +5,7 @@
 #include "game/shell/DataManager.h"
 #include "game/shell/PersistentKeys.h"
 
-#include <cmath>
+#include <algorithm>
 
 void MusicManager::DeclareFields(engine::FieldSet<MusicManager>& f) {
     f.Add("backgroundMusic", &MusicManager::_backgroundMusic);
@@ -43,7 +43,7 @@ void MusicManager::PauseMusic() {
     engine::AudioSource* music = _backgroundMusic.Get();
     if (!music || !music->IsPlaying()) return;
     fade_.Stop();
-    fade_ = StartRoutine(FadeOut());
+    fade_ = StartRoutine(Fade(0.0f));
 }
 
 void MusicManager::ResumeMusic() {
@@ -51,33 +51,19 @@ void MusicManager::ResumeMusic() {
     if (!music || music->Volume() != 0.0f) return;
     fade_.Stop();
     music->UnPause();
-    fade_ = StartRoutine(FadeIn());
+    fade_ = StartRoutine(Fade(1.0f));
 }
 
-engine::Task MusicManager::FadeOut() {
+engine::Task MusicManager::Fade(float target) {
+    const bool out = target <= 0.0f;
     for (;;) {
         engine::AudioSource* music = _backgroundMusic.Get();
         if (!music) co_return;
         const float v = music->Volume();
-        const float next = v + (0.0f - v) * std::min(1.0f, GetWorld().GetTime().deltaTime);
-        if (next <= 0.1f) {
-            music->SetVolume(0.0f);
-            music->Pause();
-            co_return;
-        }
-        music->SetVolume(next);
-        co_await engine::NextFrame();
-    }
-}
-
-engine::Task MusicManager::FadeIn() {
-    for (;;) {
-        engine::AudioSource* music = _backgroundMusic.Get();
-        if (!music) co_return;
-        const float v = music->Volume();
-        const float next = v + (1.0f - v) * std::min(1.0f, GetWorld().GetTime().deltaTime);
-        if (next >= 0.99f) {
-            music->SetVolume(1.0f);
+        const float next = v + (target - v) * std::min(1.0f, GetWorld().GetTime().deltaTime);
+        if (out ? next <= 0.1f : next >= 0.99f) {
+            music->SetVolume(target);
+            if (out) music->Pause();
             co_return;
         }
         music->SetVolume(next);

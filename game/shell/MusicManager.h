@@ -31,8 +31,9 @@ protected:
     void OnFirstFrame() override;
 
 private:
-    engine::Task FadeOut();
-    engine::Task FadeIn();
+    // Eases the volume towards `target` (0 or 1) by the frame time each frame. Fading out pauses
+    // the music once the volume is at most 0.1; fading in settles on 1 once within 0.01.
+    engine::Task Fade(float target);
 
     engine::Handle<engine::AudioSource> _backgroundMusic;
     bool isInit_ = false;

@@ -20,10 +20,11 @@ void NativeShare::ShareBtnPress() {
     StartRoutine(Share());
 }
 
-void NativeShare::Tell(const std::string& message) {
-    if (SharedUIManager* ui = SharedUIManager::Instance(); ui && ui->ConfirmantionPopUp())
-        ui->ConfirmantionPopUp()->Show({"Share screenshot", message, "OK", ""}, nullptr, true);
+std::string ShareOutcomeText(const engine::ShareOutcome& out) {
+    return out.ok ? "Saved for sharing in " + out.folder.string() : "Could not share: " + out.error;
 }
+
+void NativeShare::Tell(const std::string& message) { SharedUIManager::ShowMessage("Share screenshot", message); }
 
 engine::Task NativeShare::Share() {
     isProcessing_ = true;
@@ -51,7 +52,7 @@ engine::Task NativeShare::Share() {
     co_await engine::WaitRealSeconds(0.3);
     if (*captured == 1) {
         const engine::ShareOutcome out = engine::Services::Share().ShareImage(file, "image/png", extraTxt, msgTxt);
-        Tell(out.ok ? "Saved for sharing in " + out.folder.string() : "Could not share: " + out.error);
+        Tell(ShareOutcomeText(out));
     } else {
         Tell("Could not take the screenshot: " + *why);
     }

@@ -13,6 +13,13 @@
 
 #include <string>
 
+namespace engine {
+struct ShareOutcome;
+}
+
+// What the player is told after a share: where the files went, or why it failed.
+std::string ShareOutcomeText(const engine::ShareOutcome& out);
+
 class NativeShare : public engine::Component {
 public:
     static void DeclareFields(engine::FieldSet<NativeShare>& f);

@@ -53,6 +53,10 @@ DaillyReward* SharedUIManager::DailyRewardPanel() {
     return ui ? ui->_daillyRewardPanel.Get() : nullptr;
 }
 
+void SharedUIManager::ShowMessage(const std::string& title, const std::string& message) {
+    if (SharedUIManager* ui = Instance(); ui && ui->ConfirmantionPopUp()) ui->ConfirmantionPopUp()->ShowMessage(title, message);
+}
+
 ItemPurchaseHandler::ItemPurchaseHandler() {
     if (SharedUIManager* ui = SharedUIManager::Instance()) BuyItemConfirmationPanel = ui->BuyItemConfirmation();
 }

@@ -54,6 +54,8 @@ public:
     engine::CanvasGroup* ShowingAdsCanvasGroup() const { return _showingAdsCanvasGroup.Get(); }
     ConfirmationPopUp* ConfirmantionPopUp() const { return _confirmationPopUp.Get(); }
     static DaillyReward* DailyRewardPanel();
+    // A notice in the shared pop-up; nothing while there is no shared UI.
+    static void ShowMessage(const std::string& title, const std::string& message);
     IBuyItemConfirmationPanel* BuyItemConfirmation() const { return buyItemConfirmation_.get(); }
 
 protected:
