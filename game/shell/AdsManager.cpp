@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/host/Trace.h"
+#include "engine/persist/NumberText.h"
 #include "engine/persist/PreferenceStore.h"
 #include "engine/services/Services.h"
 #include "engine/ui/CanvasGroup.h"
@@ -128,6 +129,13 @@ engine::Task AdsManager::Interstitial() {
     }
     co_await engine::WaitSeconds(0.3);
     ShowPlacement(VideoType::Skip, nullptr);
+}
+
+nlohmann::ordered_json AnalyticManager::GunIdData(const std::string& gunId) { return {{"GunId", gunId}}; }
+
+nlohmann::ordered_json AnalyticManager::GameOverData(int levelNo, int score, float pointsNeeded) {
+    return {{"Level " + std::to_string(levelNo),
+             "Score earned = " + std::to_string(score) + "PointsNeededToCompleteLevel is " + engine::FormatFloat(pointsNeeded)}};
 }
 
 void AnalyticManager::CustomEvent(const std::string& eventName, const nlohmann::ordered_json& eventData) {

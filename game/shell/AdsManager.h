@@ -84,4 +84,10 @@ class AnalyticManager : public Singleton<AnalyticManager> {
 public:
     // Sends the event with its values (a JSON object of strings) to the analytics service.
     static void CustomEvent(const std::string& eventName, const nlohmann::ordered_json& eventData);
+
+    // The values of "UserSelectGun", "LoadBuildBtnClick" and "ShooringRangeStart": {"GunId": id}.
+    static nlohmann::ordered_json GunIdData(const std::string& gunId);
+    // The value of "OnGameOver": {"Level <n>": "Score earned = <score>PointsNeededToCompleteLevel is
+    // <points>"}, run together as the range has always sent it; points in their shortest form.
+    static nlohmann::ordered_json GameOverData(int levelNo, int score, float pointsNeeded);
 };

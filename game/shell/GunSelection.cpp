@@ -324,5 +324,5 @@ void GunSelectionPanel::OnClickPlayButton() {
     const std::string id = selectedGunDetails->Id();
     PrefManagerSim::SetSelectedGun(id);
     GameManager::LoadTheBuild(id, PrefManagerSim::GetLoadedGunIndex(id));
-    AnalyticManager::CustomEvent("UserSelectGun", {{"GunId", id}});
+    AnalyticManager::CustomEvent("UserSelectGun", AnalyticManager::GunIdData(id));
 }

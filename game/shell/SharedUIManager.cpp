@@ -7,9 +7,20 @@
 #include <stdexcept>
 
 std::string BuyConfirmationPanel::Message(const std::string& name, int price) {
-    std::string text = MESSAGE_FORMAT;
-    text.replace(text.find("{0}"), 3, name);
-    text.replace(text.find("{1}"), 3, std::to_string(price));
+    // One pass over the format, so a name that holds "{1}" is shown as written.
+    const std::string format = MESSAGE_FORMAT;
+    std::string text;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format.compare(i, 3, "{0}") == 0) {
+            text += name;
+            i += 2;
+        } else if (format.compare(i, 3, "{1}") == 0) {
+            text += std::to_string(price);
+            i += 2;
+        } else {
+            text += format[i];
+        }
+    }
     return text;
 }
 

@@ -7,12 +7,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/World.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/host/HeadlessHost.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/persist/PreferenceStore.h"
+#include "engine/render/Image.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/services/Services.h"
 #include "engine/ui/RectTransform.h"
@@ -26,6 +29,8 @@
 #include "game/shell/GameManager.h"
 #include "game/shell/GunActivityStandIn.h"
 #include "game/shell/GunSelection.h"
+#include "game/shell/MusicManager.h"
+#include "game/shell/NativeShare.h"
 #include "game/shell/PrefManagerSim.h"
 #include "game/shell/ResourceManager.h"
 #include "game/shell/SceneLoader.h"
@@ -298,6 +303,17 @@ TEST_F(ShellScenario, InterstitialsFollowTheCadenceOfFinishedBuilds) {
     EXPECT_FALSE(SharedUIManager::Instance()->ShowingAdsPanel()->ActiveSelf()) << "the overlay goes with the video";
 }
 
+TEST_F(ShellScenario, AnInterstitialThatStopsBeingReadyDuringItsFadeTakesTheOverlayDown) {
+    SceneObject* overlay = SharedUIManager::Instance()->ShowingAdsPanel();
+    AdsManager::ShowInterstitial();
+    host->RunFrames(5);
+    ASSERT_TRUE(overlay->ActiveSelf()) << "the overlay fades in first";
+    engine::Services::LocalAds()->SetReady("video", false);
+    host->RunFrames(40);
+    EXPECT_FALSE(overlay->ActiveSelf());
+    EXPECT_FALSE(Find("AdPlacement"));
+}
+
 TEST_F(ShellScenario, ARewardedVideoUnlocksOnlyWhenWatchedToTheEnd) {
     auto unlockOnFinish = [](const std::string& id, std::vector<bool>& heard) {
         return [id, &heard](bool ok) {
@@ -345,6 +361,98 @@ TEST_F(ShellScenario, AVideoStillOnScreenWhenItsServiceIsReplacedReportsToTheGam
     Tap("AdPlacement/Panel/Close");
     EXPECT_EQ(heard, (std::vector<bool>{true}));
     EXPECT_EQ(AdsManager::GetShowVideoAdsCount(VideoType::Full), watched + 1);
+}
+
+// One fade at a time: a pause during the fade-in takes over (the volume only falls until the
+// music pauses), and the fade-in ends at full volume. The settings toggle stops and starts it.
+TEST_F(ShellScenario, TheMusicFadesOneAtATimeAndComesBackToFullVolume) {
+    MusicManager* music = MusicManager::Instance();
+    ASSERT_TRUE(music && music->isInit());
+    engine::AudioSource* source = music->backgroundMusic();
+    ASSERT_TRUE(source->IsPlaying()) << "music is on by default";
+    auto fadesOutToAPause = [&] {
+        float last = source->Volume();
+        return host->RunUntil(
+            [&] {
+                EXPECT_LE(source->Volume(), last) << "a fade-out never turns the volume up";
+                last = source->Volume();
+                return source->IsPaused();
+            },
+            300);
+    };
+    music->PauseMusic();
+    ASSERT_TRUE(fadesOutToAPause());
+    EXPECT_EQ(source->Volume(), 0.0f);
+
+    music->ResumeMusic();
+    host->RunFrames(10);
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_GT(source->Volume(), 0.1f);
+    EXPECT_LT(source->Volume(), 1.0f);
+    music->PauseMusic(); // during the fade-in
+    ASSERT_TRUE(fadesOutToAPause());
+    EXPECT_EQ(source->Volume(), 0.0f);
+
+    music->ResumeMusic();
+    ASSERT_TRUE(host->RunUntil([&] { return source->Volume() == 1.0f; }, 300)) << "the fade-in settles on 1";
+    host->RunFrames(3);
+    EXPECT_EQ(source->Volume(), 1.0f);
+    music->ResumeMusic(); // not faded out: nothing to resume
+    host->RunFrames(3);
+    EXPECT_EQ(source->Volume(), 1.0f);
+
+    Tap("Menu/Settings");
+    Tap("Menu/SettingsPanel/Box/Music/Box");
+    EXPECT_FALSE(source->IsPlaying()) << "turning music off stops it at once";
+    Tap("Menu/SettingsPanel/Box/Music/Box");
+    EXPECT_TRUE(source->IsPlaying());
+}
+
+// A renderer that "draws" a plain picture of the size asked for, and counts captures.
+struct PictureBackend final : engine::RenderBackend {
+    int captures = 0;
+    void Draw(const engine::RenderFrame&) override {}
+    bool Capture(const engine::RenderFrame& frame, engine::Image& out, std::string&) override {
+        ++captures;
+        out = engine::Image(frame.width, frame.height, engine::Color(0.2f, 0.4f, 0.6f, 1.0f));
+        return true;
+    }
+    std::string Describe() const override { return "test pictures"; }
+};
+
+// The screenshot share: one capture at twice the screen size, handed to the share service as a
+// PNG with the designer's texts, the player told where it went; the button is dead until the
+// game has its focus back.
+TEST_F(ShellScenario, TheScreenshotShareCapturesOnceSharesAndWaitsForTheFocus) {
+    PictureBackend backend;
+    World().AddSystem<engine::RenderSystem>(backend);
+    auto* share = Get<NativeShare>("Menu");
+    Tap("Menu/ShareScreenshot");
+    EXPECT_TRUE(share->isProcessing());
+    Tap("Menu/ShareScreenshot"); // ignored while the first share runs
+    host->RunFrames(15);         // the capture, then 0.3 s
+
+    EXPECT_EQ(backend.captures, 1);
+    engine::Image shot;
+    std::string error;
+    ASSERT_TRUE(engine::Image::LoadPng(dir / "screenshot.png", shot, error)) << error;
+    EXPECT_EQ(shot.width, 2 * 1280);
+    EXPECT_EQ(shot.height, 2 * 720);
+    const std::string record = testing_support::ReadText(dir / "shares" / "screenshot.txt");
+    EXPECT_NE(record.find("Share via\nimage/png screenshot.png"), std::string::npos) << record;
+    EXPECT_NE(record.find("Check out my build!"), std::string::npos) << record;
+    EXPECT_TRUE(std::filesystem::exists(dir / "shares" / "screenshot.png"));
+    ASSERT_TRUE(SharedPopUp()->active());
+    EXPECT_EQ(SharedPopUp()->tile().topHeader, "Share screenshot");
+    EXPECT_EQ(SharedPopUp()->tile().message, "Saved for sharing in " + (dir / "shares").string());
+
+    World().SetAppFocused(false); // the share sheet has the screen
+    host->RunFrames(60);
+    EXPECT_TRUE(share->isProcessing());
+    World().SetAppFocused(true);
+    host->RunFrames(1);
+    EXPECT_FALSE(share->isProcessing());
+    EXPECT_EQ(backend.captures, 1);
 }
 
 TEST_F(ShellScenario, AStoredGunMissingFromTheCatalogueStartsAtTheFirst) {
