@@ -18,6 +18,7 @@
 #include "engine/host/Trace.h"
 #include "engine/input/KeyCode.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -219,10 +220,12 @@ bool Replay::ParseStep(const json& j, Step& step, const Bad& bad) {
             return fail(where, "expected seconds from 0 to " + Number(kMaxWaitSeconds) + Got(v));
     } else if (name == "down" || name == "move") {
         step.kind = name == "down" ? Step::Down : Step::Move;
-        if (v.is_object() && !onlyKeys({"object", "offset"})) return false;
+        if (v.is_object() && !onlyKeys({"object", "ui", "offset"})) return false;
         if (!ReadPoint(v, step))
             return fail(where, "expected [x, y] in pixels from " + Number(-kMaxPixels) + " to " + Number(kMaxPixels) +
-                                   ", an object path or {\"object\": path, \"offset\": [x, y]}" + Got(v));
+                                   ", an object path, {\"object\": path, \"offset\": [x, y]} or {\"ui\": path, "
+                                   "\"offset\": [x, y]}" +
+                                   Got(v));
     } else if (name == "up") {
         step.kind = Step::Up;
         if (v != true) return fail(where, "expected true" + Got(v));
@@ -272,8 +275,10 @@ bool Replay::ReadPoint(const json& v, Step& step) {
         return true;
     }
     if (v.is_object()) {
-        if (!NonEmptyString(v.value("object", json()))) return false;
-        step.object = v["object"].get<std::string>();
+        step.ui = v.contains("ui");
+        const json& path = step.ui ? v["ui"] : v.value("object", json());
+        if (!NonEmptyString(path) || (step.ui && v.contains("object"))) return false;
+        step.object = path.get<std::string>();
         return !v.contains("offset") || pixels(v["offset"]);
     }
     return pixels(v);
@@ -305,6 +310,20 @@ bool Replay::ResolvePoint(World& world, const Step& step, glm::vec2& out, std::s
     }
     SceneObject* object = FindTarget(world, step, nullptr, error);
     if (!object) return false;
+    if (step.ui) {
+        const RectTransform* rect = object->GetComponent<RectTransform>();
+        if (!rect || !rect->FindCanvas()) {
+            error = "\"" + step.object + "\" is not a UI element on a canvas";
+            return false;
+        }
+        glm::vec2 centre;
+        if (!rect->ScreenPointOf({0.5f, 0.5f}, centre)) {
+            error = "\"" + step.object + "\" is behind the camera of its canvas";
+            return false;
+        }
+        out = centre + step.point;
+        return true;
+    }
     Camera* camera = Camera::Main();
     if (!camera) {
         error = "no main camera to find \"" + step.object + "\" on the screen";

@@ -67,6 +67,7 @@ private:
         double number = 0;     // waitSeconds: seconds; timeScale: the scale
         glm::vec2 point{0};    // a screen point, or the offset from `object`'s screen point
         std::string object;    // a named object: projected through the main camera, probed or set
+        bool ui = false;       // a point on `object` as a UI element: its rectangle's centre
         std::string component; // probe, set
         std::string property;  // probe: the property; set: the field
         nlohmann::json value;  // set

@@ -1,6 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 
 #include <glm/geometric.hpp>
@@ -187,6 +188,23 @@ bool RectTransform::ScreenPointToLocalPoint(glm::vec2 screen, glm::vec2& local) 
     if (std::abs(denom) < 1e-8f) return false;
     const float dist = glm::dot(t.Position() - ray.origin, normal) / denom;
     local = glm::vec2(t.InverseTransformPoint(ray.GetPoint(dist)));
+    return true;
+}
+
+bool RectTransform::ScreenPointOf(glm::vec2 at, glm::vec2& screen) const {
+    Canvas* canvas = FindCanvas();
+    if (!canvas) return false;
+    const engine::Rect r = GetRect();
+    const glm::vec2 local = glm::vec2(r.x, r.y) + r.Size() * at;
+    const glm::vec3 world = glm::vec3(Owner().GetTransform().LocalToWorldMatrix() * glm::vec4(local, 0.0f, 1.0f));
+    Camera* camera = canvas->EventCamera();
+    if (!camera) {
+        screen = glm::vec2(world); // an overlay's world space is screen pixels
+        return true;
+    }
+    const glm::vec3 seen = camera->WorldToScreenPoint(world);
+    if (!(seen.z > 0.0f)) return false;
+    screen = glm::vec2(seen);
     return true;
 }
 

@@ -71,6 +71,10 @@ public:
     // Where a screen pixel's ray meets this rectangle's plane, in local space; false when it
     // misses the plane or the element is not on a canvas.
     bool ScreenPointToLocalPoint(glm::vec2 screen, glm::vec2& local) const;
+    // The screen pixel where a point of this rectangle is seen, `at` from its lower-left (0, 0)
+    // to its upper-right (1, 1) corner: overlays directly, camera and world canvases through
+    // their canvas's camera. False when the element is on no canvas or behind that camera.
+    bool ScreenPointOf(glm::vec2 at, glm::vec2& screen) const;
 
 protected:
     void OnCreated() override;

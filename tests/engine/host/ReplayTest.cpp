@@ -8,6 +8,8 @@
 #include "engine/host/Replay.h"
 #include "engine/host/Trace.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -125,7 +127,8 @@ TEST(ReplayTest, MistakesAreListedAndTheScriptIsNotPlayed) {
     const std::string none =
         "(expected one of wait, waitSeconds, down, move, up, key, keyDown, keyUp, probe, timeScale or set)";
     const std::string point =
-        "expected [x, y] in pixels from -100000 to 100000, an object path or {\"object\": path, \"offset\": [x, y]}";
+        "expected [x, y] in pixels from -100000 to 100000, an object path, {\"object\": path, \"offset\": [x, y]} or "
+        "{\"ui\": path, \"offset\": [x, y]}";
     const std::string set = "expected {\"object\": path, \"component\": type, \"field\": name, \"value\": value}";
     const struct {
         std::string script;
@@ -170,6 +173,9 @@ TEST(ReplayTest, MistakesAreListedAndTheScriptIsNotPlayed) {
          {"s.json: steps[0].down: " + point + ", got {\"object\":\"A\",\"offset\":[1,200000.0]}"}},
         {R"({"steps": [{"move": {"offset": [1, 2]}}]})", {"s.json: steps[0].move: " + point + ", got {\"offset\":[1,2]}"}},
         {R"({"steps": [{"move": {"object": "A", "offest": [1, 2]}}]})", {"s.json: steps[0].move.offest: unknown key"}},
+        {R"({"steps": [{"down": {"ui": "A", "object": "B"}}]})",
+         {"s.json: steps[0].down: " + point + ", got {\"object\":\"B\",\"ui\":\"A\"}"}},
+        {R"({"steps": [{"down": {"ui": 3}}]})", {"s.json: steps[0].down: " + point + ", got {\"ui\":3}"}},
         {R"({"steps": [{"timeScale": -1}]})", {"s.json: steps[0].timeScale: expected a number from 0 to 100, got -1"}},
         {R"({"steps": [{"timeScale": 1e39}]})", {"s.json: steps[0].timeScale: expected a number from 0 to 100, got 1e+39"}},
         {R"({"steps": [{"timeScale": "slow"}]})",
@@ -235,6 +241,8 @@ TEST(ReplayTest, TargetsAreCheckedAgainstTheLoadedScene) {
              SetGauge("_target", R"("Box/Lid")") + ", " + SetGauge("enabled", "false"),
          {}},
         {R"({"move": {"object": "Lid", "offset": [5, 5]}})", {"s.json: steps[0].move: no object \"Lid\""}},
+        {R"({"down": {"ui": "Box"}})", {"s.json: steps[0].down: \"Box\" is not a UI element on a canvas"}},
+        {R"({"down": {"ui": "Gone", "offset": [1, 1]}})", {"s.json: steps[0].down: no object \"Gone\""}},
         {SetGauge("count", "1", "Gone"),
          {"s.json: steps[0].set: no object \"Gone\""}},
         {SetGauge("count", "1", "Box/Lid"),
@@ -301,6 +309,48 @@ TEST(ReplayTest, TimeScaleAndPointsRelativeToAnObject) {
     EXPECT_EQ(frames, expected);
     EXPECT_EQ(scene.world.GetTime().timeScale, 1.0f);
     EXPECT_TRUE(replay->Failures().Ok());
+}
+
+// A UI point is the centre of the element's rectangle: an overlay's in its pixels, a world
+// canvas's seen through the camera, with the offset added; one behind the camera is refused.
+TEST(ReplayTest, PointsOnUiElementsAreTheCentresOfTheirRectangles) {
+    Scene scene; // the main camera at the origin looking along +z, a 1280x720 screen
+    engine::SceneObject& hud = scene.world.CreateObject("Hud");
+    hud.AddComponent<engine::Canvas>()->UpdateGeometry({1280, 720});
+    auto& button = engine::RectTransform::Of(scene.world.CreateObject("Button", &hud));
+    button.SetAnchorMin({0, 0});
+    button.SetAnchorMax({0, 0});
+    button.SetSizeDelta({80, 40});
+    button.SetAnchoredPosition({100, 50});
+    for (const auto& [name, z] : {std::pair{"Sign", 5.0f}, std::pair{"Back", -5.0f}}) {
+        engine::SceneObject& sign = scene.world.CreateObject(name);
+        sign.AddComponent<engine::Canvas>()->SetRenderMode(engine::RenderMode::WorldSpace);
+        sign.GetTransform().SetPosition({0, 0, z});
+        sign.GetTransform().SetLocalScale(glm::vec3(0.01f));
+        auto& label = engine::RectTransform::Of(scene.world.CreateObject("Label", &sign));
+        label.SetSizeDelta({40, 20});
+        label.SetAnchoredPosition({20, 0}); // pivot 20 canvas units right of the centre, 0.2 m
+    }
+    auto replay = Parsed(R"({"steps": [
+        {"down": {"ui": "Hud/Button"}}, {"move": {"ui": "Hud/Button", "offset": [10, -5]}}, {"up": true},
+        {"down": {"ui": "Sign/Label"}, "finger": 1}]})");
+    ASSERT_TRUE(replay);
+    const auto frames = Play(*replay, scene.world);
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(frames[0], (std::vector<std::string>{"down 0 100,50"}));
+    EXPECT_EQ(frames[1], (std::vector<std::string>{"move 0 110,45"}));
+    ASSERT_EQ(frames[3].size(), 1u);
+    engine::Camera& camera = *engine::Camera::Main();
+    const glm::vec3 seen = camera.WorldToScreenPoint({0.2f, 0.0f, 5.0f});
+    EXPECT_EQ(frames[3][0], "down 1 " + std::to_string(static_cast<int>(seen.x)) + "," +
+                                std::to_string(static_cast<int>(seen.y)));
+    EXPECT_GT(seen.x, 640.0f);
+
+    auto behind = Parsed(R"({"steps": [{"down": {"ui": "Back/Label"}}]})");
+    engine::LoadReport report;
+    EXPECT_FALSE(behind->Check(scene.world, report));
+    ASSERT_EQ(report.Issues().size(), 1u);
+    EXPECT_EQ(report.Issues()[0].ToString(), "s.json: steps[0].down: \"Back/Label\" is behind the camera of its canvas");
 }
 
 // Scaled time does not pass at time scale 0, so a waitSeconds then would never end.
