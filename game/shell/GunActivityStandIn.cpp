@@ -4,6 +4,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/data/DataLibrary.h"
 #include "engine/data/Instantiate.h"
+#include "engine/host/Trace.h"
 #include "engine/ui/Text.h"
 #include "game/foundation/IComponentBase.h"
 #include "game/foundation/LateCall.h"
@@ -54,6 +55,7 @@ void GunActivityStandIn::Place() {
     if (!gun) return;
     gun->SetName(details.GunName());
     gun_ = gun;
+    if (engine::Trace::IsOpen()) engine::Trace::Emit("workshopGun", {{"gunId", details.gunId}, {"name", gun->Name()}});
     if (auto* base = gun->GetComponent<IComponentBase>()) base->Init();
     if (auto* label = _label.Get())
         label->SetText(entry->Name() + " — " + entry->gunType() + ", build " + std::to_string(details.loadIndex + 1) +

@@ -13,6 +13,7 @@ void ResourceManager::DeclareFields(engine::FieldSet<ResourceManager>& f) {
     f.Add("_gunsScriptable", &ResourceManager::_gunsScriptable);
     f.Add("_levelGroup", &ResourceManager::_levelGroup);
     f.Add("_confirmPopUpData", &ResourceManager::_confirmPopUpData);
+    f.AddProperty("Coins", [](const ResourceManager&) { return engine::Json(Coins()); });
 }
 
 namespace {

@@ -105,6 +105,7 @@ engine::Task SceneLoader::Load(std::shared_ptr<engine::SceneLoadOperation> op) {
         if (!first && listener) listener->UpdateProgress(99.0f);
         if (op->IsDone()) {
             loading_ = false;
+            if (engine::Trace::IsOpen()) engine::Trace::Emit("sceneLoaded", {{"scene", op->SceneName()}});
             if (listener) listener->OnFinished();
             co_return;
         }

@@ -10,6 +10,7 @@
 #include "game/shell/GameManager.h"
 #include "game/shell/GunActivityStandIn.h"
 #include "game/shell/GunSelection.h"
+#include "game/shell/KeepWidthInView.h"
 #include "game/shell/MainSceneManager.h"
 #include "game/shell/MusicManager.h"
 #include "game/shell/NativeShare.h"
@@ -68,6 +69,7 @@ void RegisterShellComponents(engine::ComponentRegistry& registry) {
     registry.Add<GunSelectionPanel>("GunSelectionPanel");
     registry.Add<GunTileUI>("GunTileUI");
     registry.Add<GunActivityStandIn>("GunActivityStandIn");
+    registry.Add<KeepWidthInView>("KeepWidthInView");
     engine::Resources<ConfirmPopUpData>::SetLoader("pop-up texts", RecordLoader<ConfirmPopUpData>(&LoadConfirmPopUpData));
     engine::Resources<GunsScriptable>::SetLoader("gun catalogue", RecordLoader<GunsScriptable>(&LoadGunsScriptable));
     engine::Resources<LevelsGroup>::SetLoader("stage table", RecordLoader<LevelsGroup>(&LoadLevelsGroup));

@@ -44,4 +44,5 @@ for shot in "${shots[@]}"; do
   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 ${screen}x24" "$bin" "${args[@]}" 2>/dev/null
   python3 "$src/tools/png_stats.py" "$out/$name.png"
 done
+bash "$src/tests/scenarios/shots/shell.sh" "$bin" "$src" "$out" # the shell screens, landscape and portrait
 echo "render_check: ok ($out)"
