@@ -74,6 +74,37 @@ public:
                 Error(field, "expected a template name, got " + Describe(*j));
         }
     }
+    // A colour as scene files write it: [r, g, b], [r, g, b, a] in 0..1, "#rrggbb" or "#rrggbbaa".
+    void Color(const std::string& field, engine::Color& out) {
+        if (const auto* j = Find(field)) {
+            engine::FieldReader colour(report_, file_, nullptr);
+            colour.objectPath = path_;
+            colour.field = prefix_ + field;
+            engine::Color read;
+            if (engine::FieldTraits<engine::Color>::Read(*j, read, colour)) out = read;
+        }
+    }
+    // A list of records: `read` gets a reader for each element, its fields prefixed with
+    // "field[i].", and the element's position; an element that is not an object is reported.
+    void Records(const std::string& field, const std::function<void(RecordReader&, std::size_t)>& read) {
+        const auto* j = Find(field);
+        if (!j) return;
+        if (!j->is_array()) {
+            Error(field, "expected a list, got " + Describe(*j));
+            return;
+        }
+        for (std::size_t i = 0; i < j->size(); ++i) {
+            const std::string element = field + "[" + std::to_string(i) + "]";
+            if (!(*j)[i].is_object()) {
+                Error(element, "expected an object, got " + Describe((*j)[i]));
+                continue;
+            }
+            RecordReader inner((*j)[i], report_, file_, path_);
+            inner.prefix_ = prefix_ + element + ".";
+            read(inner, i);
+            inner.Finish();
+        }
+    }
     // A nested record: `read` gets a reader whose field names are prefixed with "field.".
     void Record(const std::string& field, const std::function<void(RecordReader&)>& read) {
         if (const auto* j = Find(field)) {

@@ -13,6 +13,9 @@ void ResourceManager::DeclareFields(engine::FieldSet<ResourceManager>& f) {
     f.Add("_gunsScriptable", &ResourceManager::_gunsScriptable);
     f.Add("_levelGroup", &ResourceManager::_levelGroup);
     f.Add("_confirmPopUpData", &ResourceManager::_confirmPopUpData);
+    f.Add("_defaultColorPropertyGroup", &ResourceManager::_defaultColorPropertyGroup);
+    f.Add("_colorSwatchGroup", &ResourceManager::_colorSwatchGroup);
+    f.Add("_defaultPropertyAndTextureGroupScriptable", &ResourceManager::_defaultPropertyAndTextureGroupScriptable);
     f.AddProperty("Coins", [](const ResourceManager&) { return engine::Json(Coins()); });
 }
 
@@ -37,6 +40,13 @@ void ResourceManager::Init() {
     if (!self) throw std::logic_error("Resource Manager Didn't Created yet");
     if (self->inilized) return;
 
+    // Each entry to its gun template, its slots stamped with the gun and their positions.
+    self->gunTemplateDetails_.clear();
+    if (self->_gunsScriptable)
+        for (GunDetails& entry : self->_gunsScriptable->_gunDetailsList) {
+            entry.SetGunBuilds(entry.gunBuilds());
+            if (!entry.gunPrefab().Empty()) self->gunTemplateDetails_.insert_or_assign(entry.gunPrefab().name, entry);
+        }
     self->gunDetailsList.clear();
     if (self->_gunsScriptable)
         for (const GunDetails& entry : self->_gunsScriptable->gunDetailsCollection())
@@ -110,6 +120,30 @@ int ResourceManager::ParseFast(const std::string& s) {
 std::shared_ptr<ConfirmPopUpData> ResourceManager::defaultConfirmPopup() {
     ResourceManager* self = Instance();
     return self ? self->_confirmPopUpData : nullptr;
+}
+
+std::vector<PropertyAndColorGroup> ResourceManager::defaultPropertyAndColorGroups() {
+    ResourceManager* self = Instance();
+    if (!self || !self->_defaultColorPropertyGroup) return {};
+    return self->_defaultColorPropertyGroup->propertyAndColorGroups();
+}
+
+PropertyAndTextureGroup ResourceManager::defaultPropertyAndTextureGroup() {
+    ResourceManager* self = Instance();
+    if (!self || !self->_defaultPropertyAndTextureGroupScriptable) return {};
+    return self->_defaultPropertyAndTextureGroupScriptable->propertyAndTextureGroup();
+}
+
+ColorItems ResourceManager::defaultColorSwatches() {
+    ResourceManager* self = Instance();
+    return self && self->_colorSwatchGroup ? self->_colorSwatchGroup->Colors() : ColorItems{};
+}
+
+const GunDetails* ResourceManager::GunDetailsForTemplate(const engine::TemplateRef& gunPrefab) {
+    ResourceManager* self = Instance();
+    if (!self) return nullptr;
+    const auto it = self->gunTemplateDetails_.find(gunPrefab.name);
+    return it == self->gunTemplateDetails_.end() ? nullptr : &it->second;
 }
 
 const std::vector<std::shared_ptr<LevelsGroup>>& ResourceManager::LevelGroup() {

@@ -4,8 +4,14 @@
 //
 // It is a scene component set up by designers (the managers template): _gunsScriptable
 // names the catalogue, _levelGroup one stage table per gun, indexed by the gun id read as a
-// decimal number. The first copy becomes the instance and survives scene loads; later
-// copies destroy their own object.
+// decimal number, and the camouflage's default colour properties, swatches and patterns
+// (_defaultColorPropertyGroup, _colorSwatchGroup, _defaultPropertyAndTextureGroupScriptable)
+// and the default video offer (_confirmPopUpData). The first copy becomes the instance and
+// survives scene loads; later copies destroy their own object.
+//
+// Init hands each catalogue entry to its gun template: GunDetailsForTemplate gives whoever
+// makes a gun from that template the entry to set on it (Gun.GunDetails), with its build
+// slots stamped with the gun id and their positions.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -13,9 +19,12 @@
 #include "engine/core/Object.h"
 #include "engine/data/FieldsFwd.h"
 #include "game/range/LevelsGroup.h"
+#include "game/shell/ColorPropertyGroup.h"
 #include "game/shell/ConfirmationPopUp.h"
 #include "game/shell/GunDetails.h"
+#include "game/shell/PropertyAndTextureGroupScriptable.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +43,16 @@ public:
     bool Initialized() const { return inilized; }
     // The default texts of the video offer for locked items (designer record).
     static std::shared_ptr<ConfirmPopUpData> defaultConfirmPopup();
+    // The camouflage defaults: one group per colour property with its swatch colours, the
+    // pattern property with its patterns, and the swatch colours on their own. Empty while
+    // the designer data names none.
+    static std::vector<PropertyAndColorGroup> defaultPropertyAndColorGroups();
+    static PropertyAndTextureGroup defaultPropertyAndTextureGroup();
+    static ColorItems defaultColorSwatches();
+
+    // The catalogue entry handed to a gun template by Init (the last entry naming it when
+    // several do); nullptr for a template no entry names, or before Init.
+    static const GunDetails* GunDetailsForTemplate(const engine::TemplateRef& gunPrefab);
 
     static int Coins();
     // Stores the balance and raises CoinsChanged with it, unless it is unchanged.
@@ -76,8 +95,12 @@ private:
     std::shared_ptr<GunsScriptable> _gunsScriptable;
     std::vector<std::shared_ptr<LevelsGroup>> _levelGroup;
     std::shared_ptr<ConfirmPopUpData> _confirmPopUpData;
+    std::shared_ptr<ColorPropertyGroup> _defaultColorPropertyGroup;
+    std::shared_ptr<ColorSwatchGroup> _colorSwatchGroup;
+    std::shared_ptr<PropertyAndTextureGroupScriptable> _defaultPropertyAndTextureGroupScriptable;
 
     bool inilized = false;
     std::vector<UpdatedGunDetailsDecorator> gunDetailsList;
+    std::map<std::string, GunDetails> gunTemplateDetails_; // template name -> entry
     inline static engine::Handle<ResourceManager> Instance_;
 };

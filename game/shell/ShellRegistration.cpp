@@ -73,6 +73,11 @@ void RegisterShellComponents(engine::ComponentRegistry& registry) {
     engine::Resources<ConfirmPopUpData>::SetLoader("pop-up texts", RecordLoader<ConfirmPopUpData>(&LoadConfirmPopUpData));
     engine::Resources<GunsScriptable>::SetLoader("gun catalogue", RecordLoader<GunsScriptable>(&LoadGunsScriptable));
     engine::Resources<LevelsGroup>::SetLoader("stage table", RecordLoader<LevelsGroup>(&LoadLevelsGroup));
+    engine::Resources<ColorSwatchGroup>::SetLoader("colour swatch group", RecordLoader<ColorSwatchGroup>(&LoadColorSwatchGroup));
+    engine::Resources<ColorPropertyGroup>::SetLoader("colour property group",
+                                                     RecordLoader<ColorPropertyGroup>(&LoadColorPropertyGroup));
+    engine::Resources<PropertyAndTextureGroupScriptable>::SetLoader(
+        "pattern group", RecordLoader<PropertyAndTextureGroupScriptable>(&LoadPropertyAndTextureGroupScriptable));
 }
 
 } // namespace game

@@ -141,6 +141,37 @@ TEST_F(ResourceManagerTest, CatalogueGunsCarryTheirDesignerValues) {
     EXPECT_EQ(ResourceManager::GetGunForId("9"), std::nullopt);
 }
 
+// Init hands each entry to its gun template with its slots stamped, even for a catalogue whose
+// slots were written without (one made in code); two entries naming one template leave the last.
+TEST_F(ResourceManagerTest, InitHandsEachEntryToItsGunTemplate) {
+    auto handMade = std::make_shared<GunsScriptable>();
+    for (const char* id : {"0", "1", "2"}) {
+        GunDetails g;
+        g._id = id;
+        g._name = std::string("Gun ") + id;
+        g._gunPrefab.name = std::string(id) == "0" ? "Gun_A" : "Gun_B";
+        g._gunBuilds = {{"Default", false, "", 7}, {"", true, "?", 7}};
+        handMade->_gunDetailsList.push_back(g);
+    }
+    Restart();
+    world->BeginConstruction();
+    auto* rm = world->CreateObject("Managers").AddComponent<ResourceManager>();
+    EXPECT_EQ(ResourceManager::GunDetailsForTemplate({"Gun_A"}), nullptr) << "nothing before Init";
+    rm->SetGunsScriptable(handMade);
+    world->EndConstruction();
+
+    const GunDetails* a = ResourceManager::GunDetailsForTemplate({"Gun_A"});
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->Name(), "Gun 0");
+    EXPECT_EQ(a->gunBuilds(), (std::vector<GunBuild>{{"Default", false, "0", 0}, {"", true, "0", 1}}));
+    const GunDetails* b = ResourceManager::GunDetailsForTemplate({"Gun_B"});
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->Id(), "2");
+    EXPECT_EQ(b->gunBuilds()[1], (GunBuild{"", true, "2", 1}));
+    EXPECT_EQ(ResourceManager::GunDetailsForTemplate({"Gun_C"}), nullptr);
+    EXPECT_EQ(ResourceManager::gunsDetails()[1].gunBuilds()[0], (GunBuild{"Default", false, "1", 0}));
+}
+
 TEST_F(ResourceManagerTest, SavedBuildsMergeOverTheCatalogueSlots) {
     PrefManagerSim::SaveGunBuilds("2", {{"Desert", false, "", 0}});
     auto gun = ResourceManager::GetGunForId("2");

@@ -1,0 +1,79 @@
+// The camouflage patterns: TextureItem (one pattern texture, sellable like every item),
+// PropertyAndTextureGroup (the material texture property and the patterns it may take) and
+// PropertyAndTextureGroupScriptable, its designer record ("catalogues/<name>.json"):
+//   {"_propertyAndTextureGroup": {"_propertyName": "_CamoPatternMap",
+//     "__textures": [{"_id", "_name", "_texture", "_preLocked", "_lockDetails": {"Coins"}}, …]}}
+// `_texture` names a built-in texture (looked up by name only, never as a path); a pattern's
+// id is its texture's name unless one is written, and no two patterns of a group share one.
+#pragma once
+
+#include "engine/data/LoadReport.h"
+#include "game/shell/IItem.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Texture;
+}
+class RecordReader;
+
+class ITextureItem : public IItem {
+public:
+    virtual std::shared_ptr<engine::Texture> Texture() const = 0;
+};
+
+class TextureItem : public ITextureItem {
+public:
+    std::string Id() const override { return _id.empty() ? _texture : _id; }
+    // The designer's pre-lock; the lock of a pattern for a gun lives in the unlock records.
+    bool Locked() const override { return _preLocked; }
+    void SetLocked(bool) override {}
+    std::string Name() const override { return _name; }
+    ::LockDetails LockDetails() const override { return _lockDetails; }
+    // The built-in texture of that name; nothing when there is none.
+    std::shared_ptr<engine::Texture> Texture() const override;
+
+    static TextureItem Read(RecordReader& r);
+
+    std::string _id;
+    bool _preLocked = false;
+    std::string _name;
+    std::string _texture; // the texture's name
+    ::LockDetails _lockDetails;
+};
+
+using TextureItems = std::vector<std::shared_ptr<const ITextureItem>>;
+
+class PropertyAndTextureGroup {
+public:
+    const std::string& propertyName() const { return _propertyName; }
+    void SetPropertyName(std::string name) { _propertyName = std::move(name); }
+    // The patterns given with SetTextures; else the designer's `__textures`, taken once and kept.
+    const TextureItems& textures();
+    void SetTextures(TextureItems textures);
+
+    std::string _propertyName;
+    std::vector<TextureItem> __textures;
+
+private:
+    TextureItems _textures;
+    bool texturesSet_ = false;
+};
+
+class PropertyAndTextureGroupScriptable {
+public:
+    const PropertyAndTextureGroup& propertyAndTextureGroup() const { return _propertyAndTextureGroup; }
+
+    static PropertyAndTextureGroupScriptable Read(const nlohmann::json& j, engine::LoadReport& report,
+                                                  const std::string& file);
+
+    PropertyAndTextureGroup _propertyAndTextureGroup;
+};
+
+std::shared_ptr<PropertyAndTextureGroupScriptable> LoadPropertyAndTextureGroupScriptable(const std::string& dataDir,
+                                                                                         const std::string& name,
+                                                                                         engine::LoadReport& report);
