@@ -19,8 +19,7 @@ ColorItem ColorItem::Read(RecordReader& r) {
     r.String("_name", item._name);
     r.Color("_color", item._color);
     r.Bool("_preLocked", item._preLocked);
-    r.Record("_lockDetails", [&](RecordReader& l) { l.Int("Coins", item._lockDetails.Coins); });
-    if (item._lockDetails.Coins < 0) r.Error("_lockDetails.Coins", "a price must not be negative");
+    r.Price("_lockDetails", item._lockDetails.Coins);
     return item;
 }
 
@@ -32,32 +31,15 @@ ColorItems ColorSwatchGroup::Colors() const {
 
 ColorSwatchGroup ColorSwatchGroup::Read(const nlohmann::json& j, engine::LoadReport& report, const std::string& file) {
     ColorSwatchGroup group;
-    if (!j.is_object()) {
-        report.Add(file, "", "", "expected an object with \"_colors\"");
-        return group;
-    }
-    RecordReader r(j, report, file, "");
     std::set<std::string> ids;
-    r.Records("_colors", [&](RecordReader& e, std::size_t) {
-        ColorItem item = ColorItem::Read(e);
-        if (!ids.insert(item.Id()).second) e.Error("_id", "id \"" + item.Id() + "\" is used by an earlier colour");
-        group._colors.push_back(std::move(item));
+    RecordReader::ReadFile(j, report, file, "\"_colors\"", [&](RecordReader& r) {
+        r.Records("_colors", [&](RecordReader& e, std::size_t) {
+            ColorItem item = ColorItem::Read(e);
+            if (!ids.insert(item.Id()).second) e.Error("_id", "id \"" + item.Id() + "\" is used by an earlier colour");
+            group._colors.push_back(std::move(item));
+        });
     });
-    r.Finish();
     return group;
-}
-
-const ColorItems& PropertyAndColorGroup::colors() {
-    if (!colorsSet_) {
-        for (const ColorItem& c : __colors) _colors.push_back(std::make_shared<ColorItem>(c));
-        colorsSet_ = true;
-    }
-    return _colors;
-}
-
-void PropertyAndColorGroup::SetColors(ColorItems colors) {
-    _colors = std::move(colors);
-    colorsSet_ = true;
 }
 
 std::vector<PropertyAndColorGroup> ColorPropertyGroup::propertyAndColorGroups() const {
@@ -73,27 +55,22 @@ std::vector<PropertyAndColorGroup> ColorPropertyGroup::propertyAndColorGroups() 
 
 ColorPropertyGroup ColorPropertyGroup::Read(const nlohmann::json& j, engine::LoadReport& report, const std::string& file) {
     ColorPropertyGroup group;
-    if (!j.is_object()) {
-        report.Add(file, "", "", "expected an object with \"_colorProperties\"");
-        return group;
-    }
-    RecordReader r(j, report, file, "");
     std::set<std::string> names;
-    r.Records("_colorProperties", [&](RecordReader& e, std::size_t) {
+    const auto entry = [&](RecordReader& e, std::size_t) {
         ColorProperty p;
         e.String("propertyName", p.propertyName);
         if (p.propertyName.empty()) e.Error("propertyName", "a material colour property is required");
         if (!names.insert(p.propertyName).second) e.Error("propertyName", "\"" + p.propertyName + "\" is listed twice");
-        std::string swatches;
+        std::string swatches, error;
         e.String("colorSwatches", swatches);
-        std::string error;
         if (swatches.empty())
             e.Error("colorSwatches", "a swatch group is required");
         else if (!(p.colorSwatches = engine::Resources<ColorSwatchGroup>::Find(swatches, &error)))
             e.Error("colorSwatches", error);
         group._colorProperties.push_back(std::move(p));
-    });
-    r.Finish();
+    };
+    RecordReader::ReadFile(j, report, file, "\"_colorProperties\"",
+                           [&](RecordReader& r) { r.Records("_colorProperties", entry); });
     return group;
 }
 

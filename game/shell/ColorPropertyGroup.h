@@ -14,6 +14,7 @@
 #include "engine/data/LoadReport.h"
 #include "engine/math/Color.h"
 #include "game/shell/IItem.h"
+#include "game/shell/RememberedItems.h"
 
 #include <nlohmann/json.hpp>
 
@@ -65,15 +66,14 @@ public:
     const std::string& propertyName() const { return _propertyName; }
     void SetPropertyName(std::string name) { _propertyName = std::move(name); }
     // The colours given with SetColors; else the designer's `__colors`, taken once and kept.
-    const ColorItems& colors();
-    void SetColors(ColorItems colors);
+    const ColorItems& colors() { return _colors.Get(__colors); }
+    void SetColors(ColorItems colors) { _colors.Set(std::move(colors)); }
 
     std::string _propertyName;
     std::vector<ColorItem> __colors;
 
 private:
-    ColorItems _colors;
-    bool colorsSet_ = false;
+    RememberedItems<IColorItem, ColorItem> _colors;
 };
 
 class ColorPropertyGroup {

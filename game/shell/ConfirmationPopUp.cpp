@@ -29,18 +29,14 @@ ConfirmPopUpData::Data ConfirmPopUpData::GetModified(const Data& data, const std
 
 ConfirmPopUpData ConfirmPopUpData::Read(const nlohmann::json& j, engine::LoadReport& report, const std::string& file) {
     ConfirmPopUpData record;
-    if (!j.is_object()) {
-        report.Add(file, "", "", "expected an object with \"Data\"");
-        return record;
-    }
-    RecordReader r(j, report, file, "");
-    r.Record("Data", [&](RecordReader& d) {
-        d.String("title", record.data.title);
-        d.String("message", record.data.message);
-        d.String("positiveBtnTitle", record.data.positiveBtnTitle);
-        d.String("negativeBtnTitle", record.data.negativeBtnTitle);
+    RecordReader::ReadFile(j, report, file, "\"Data\"", [&](RecordReader& r) {
+        r.Record("Data", [&](RecordReader& d) {
+            d.String("title", record.data.title);
+            d.String("message", record.data.message);
+            d.String("positiveBtnTitle", record.data.positiveBtnTitle);
+            d.String("negativeBtnTitle", record.data.negativeBtnTitle);
+        });
     });
-    r.Finish();
     return record;
 }
 

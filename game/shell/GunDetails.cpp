@@ -81,7 +81,7 @@ GunsScriptable GunsScriptable::Read(const nlohmann::json& j, engine::LoadReport&
         r.Template("_gunPrefab", g._gunPrefab);
         r.Template("_selectionPrefab", g._selectionPrefab);
         r.Bool("_locked", g._locked);
-        r.Record("_lockDetails", [&](RecordReader& l) { l.Int("Coins", g._lockDetails.Coins); });
+        r.Price("_lockDetails", g._lockDetails.Coins);
         if (const auto* slots = r.Find("_gunBuilds")) {
             if (!slots->is_array()) {
                 r.Error("_gunBuilds", "expected a list of build slots, got " + RecordReader::Describe(*slots));
@@ -105,7 +105,6 @@ GunsScriptable GunsScriptable::Read(const nlohmann::json& j, engine::LoadReport&
 
         if (!IsDecimal(g.Id())) r.Error("_id", "\"" + g._id + "\" is not a decimal number; the gun has no stages");
         if (!ids.insert(g.Id()).second) r.Error("_id", "id \"" + g.Id() + "\" is used by an earlier gun");
-        if (g._lockDetails.Coins < 0) r.Error("_lockDetails.Coins", "a price must not be negative");
         if (g._gunPrefab.Empty()) r.Error("_gunPrefab", "a gun template is required");
         Stamp(g._gunBuilds, g.Id());
         guns._gunDetailsList.push_back(std::move(g));

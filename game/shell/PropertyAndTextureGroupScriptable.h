@@ -9,6 +9,7 @@
 
 #include "engine/data/LoadReport.h"
 #include "game/shell/IItem.h"
+#include "game/shell/RememberedItems.h"
 
 #include <nlohmann/json.hpp>
 
@@ -53,15 +54,14 @@ public:
     const std::string& propertyName() const { return _propertyName; }
     void SetPropertyName(std::string name) { _propertyName = std::move(name); }
     // The patterns given with SetTextures; else the designer's `__textures`, taken once and kept.
-    const TextureItems& textures();
-    void SetTextures(TextureItems textures);
+    const TextureItems& textures() { return _textures.Get(__textures); }
+    void SetTextures(TextureItems textures) { _textures.Set(std::move(textures)); }
 
     std::string _propertyName;
     std::vector<TextureItem> __textures;
 
 private:
-    TextureItems _textures;
-    bool texturesSet_ = false;
+    RememberedItems<ITextureItem, TextureItem> _textures;
 };
 
 class PropertyAndTextureGroupScriptable {

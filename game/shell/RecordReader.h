@@ -105,6 +105,11 @@ public:
             inner.Finish();
         }
     }
+    // An item's price record {"Coins": n}; a price below 0 is reported.
+    void Price(const std::string& field, int& coins) {
+        Record(field, [&](RecordReader& l) { l.Int("Coins", coins); });
+        if (coins < 0) Error(field + ".Coins", "a price must not be negative");
+    }
     // A nested record: `read` gets a reader whose field names are prefixed with "field.".
     void Record(const std::string& field, const std::function<void(RecordReader&)>& read) {
         if (const auto* j = Find(field)) {
@@ -117,6 +122,19 @@ public:
             read(inner);
             inner.Finish();
         }
+    }
+
+    // Reads the top object of a record file with `read`, then reports its unknown fields; text
+    // that is not an object is reported as "expected an object with <what>".
+    static void ReadFile(const nlohmann::json& j, engine::LoadReport& report, const std::string& file,
+                         const std::string& what, const std::function<void(RecordReader&)>& read) {
+        if (!j.is_object()) {
+            report.Add(file, "", "", "expected an object with " + what);
+            return;
+        }
+        RecordReader r(j, report, file, "");
+        read(r);
+        r.Finish();
     }
 
     void Finish() {
