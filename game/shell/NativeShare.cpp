@@ -6,7 +6,7 @@
 #include "engine/services/Services.h"
 #include "game/shell/SharedUIManager.h"
 
-#include <memory>
+#include <filesystem>
 
 void NativeShare::DeclareFields(engine::FieldSet<NativeShare>& f) {
     f.Add("extraTxt", &NativeShare::extraTxt);
@@ -29,32 +29,37 @@ void NativeShare::Tell(const std::string& message) { SharedUIManager::ShowMessag
 engine::Task NativeShare::Share() {
     isProcessing_ = true;
     co_await engine::EndOfFrame();
+    capture_ = Capture::Waiting;
+    captureError_.clear();
     std::filesystem::path file;
-    auto captured = std::make_shared<int>(0); // 0 waiting, 1 written, -1 failed
-    auto why = std::make_shared<std::string>();
     try {
         file = engine::PersistentDataFolder() / "screenshot.png";
     } catch (const std::exception& ex) {
-        *captured = -1;
-        *why = ex.what();
+        capture_ = Capture::Failed;
+        captureError_ = ex.what();
     }
     engine::RenderSystem* render = GetWorld().GetSystem<engine::RenderSystem>();
-    if (*captured == 0 && render) {
-        render->RequestScreenshot(file, 2, [captured, why](bool ok, const std::string& error) {
-            *captured = ok ? 1 : -1;
-            *why = error;
+    if (capture_ == Capture::Waiting && render) {
+        // The picture is written after the next frame is drawn; this share may be gone by then.
+        const engine::Handle<NativeShare> self(this);
+        render->RequestScreenshot(file, 2, [self](bool ok, const std::string& error) {
+            if (!self) return;
+            self->capture_ = ok ? Capture::Written : Capture::Failed;
+            self->captureError_ = error;
         });
-    } else if (*captured == 0) {
-        *captured = -1;
-        *why = "this run draws nothing";
+    } else if (capture_ == Capture::Waiting) {
+        capture_ = Capture::Failed;
+        captureError_ = "this run draws nothing";
     }
-    co_await engine::WaitUntil([captured] { return *captured != 0; });
+    // The wait reads members: GCC 12 releases a lambda temporary written inside a co_await
+    // expression twice (the address sanitizer catches it), so it captures nothing with a destructor.
+    co_await engine::WaitUntil([this] { return capture_ != Capture::Waiting; });
     co_await engine::WaitRealSeconds(0.3);
-    if (*captured == 1) {
+    if (capture_ == Capture::Written) {
         const engine::ShareOutcome out = engine::Services::Share().ShareImage(file, "image/png", extraTxt, msgTxt);
         Tell(ShareOutcomeText(out));
     } else {
-        Tell("Could not take the screenshot: " + *why);
+        Tell("Could not take the screenshot: " + captureError_);
     }
     co_await engine::WaitRealSeconds(1.0);
     co_await engine::WaitUntil([this] { return isFocus_; });

@@ -34,7 +34,11 @@ private:
     engine::Task Share();
     static void Tell(const std::string& message);
 
+    enum class Capture { Waiting, Written, Failed };
+
     std::string extraTxt, msgTxt;
     bool isProcessing_ = false;
     bool isFocus_ = true;
+    Capture capture_ = Capture::Waiting;
+    std::string captureError_;
 };
