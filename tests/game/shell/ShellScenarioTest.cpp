@@ -29,6 +29,7 @@
 #include "game/shell/GameManager.h"
 #include "game/shell/GunActivityStandIn.h"
 #include "game/shell/GunSelection.h"
+#include "game/shell/MainSceneManager.h"
 #include "game/shell/MusicManager.h"
 #include "game/shell/NativeShare.h"
 #include "game/shell/PrefManagerSim.h"
@@ -231,6 +232,57 @@ TEST_F(ShellScenario, BackKeyOpensTheQuitPromptAndNoClosesIt) {
     Back();
     EXPECT_FALSE(Shown("Menu/InfoPanel"));
     EXPECT_FALSE(popUp->active());
+}
+
+TEST(MainMenuLinks, QueryValuesArePercentEncoded) {
+    const struct {
+        std::string value, encoded;
+    } cases[] = {
+        {"org.boltworks.game", "org.boltworks.game"},
+        {"Boltworks Team", "Boltworks%20Team"},
+        {"A&B=C?d/e#f", "A%26B%3DC%3Fd%2Fe%23f"},
+        {"caf\xc3\xa9", "caf%C3%A9"},
+        {"-_.~", "-_.~"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(EncodeQueryValue(c.value), c.encoded);
+}
+
+// Rate and more games ask first and open the store only on yes; rating is remembered.
+TEST_F(ShellScenario, RateAndMoreGamesOpenTheStoreOnYes) {
+    auto& opened = engine::Services::LocalPlatformService()->openedUrls;
+    auto* popUp = Get<ConfirmationPopUp>("Menu/PopUp");
+    Tap("Menu/Rate");
+    ASSERT_TRUE(popUp->active());
+    EXPECT_EQ(popUp->tile().topHeader, "Enjoying the game?");
+    Tap("Menu/PopUp/Box/No");
+    EXPECT_TRUE(opened.empty());
+    EXPECT_FALSE(DataManager::HasKey("dontShowAgain"));
+    Tap("Menu/Rate");
+    Tap("Menu/PopUp/Box/Yes");
+    Tap("Menu/MoreGames");
+    EXPECT_EQ(popUp->tile().topHeader, "More games");
+    Tap("Menu/PopUp/Box/Yes");
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://store.boltworks.example/details?id=org.boltworks.game",
+                                                "https://store.boltworks.example/search?q=Boltworks%20Team"}));
+    EXPECT_EQ(DataManager::GetInt("dontShowAgain", 0), 1);
+    EXPECT_FALSE(popUp->active());
+}
+
+// Deleting everything resets both stores together, and what is stored afterwards lasts.
+TEST_F(ShellScenario, DeleteAllResetsBothStoresTogether) {
+    PrefManagerSim::SetLocked("1", false);
+    DataManager::SetInt("vibration", 1);
+    ResourceManager::SetCoins(4321);
+    Get<MainSceneManager>("Menu")->DeleteAll();
+    EXPECT_TRUE(PrefManagerSim::IsLocked("1"));
+    EXPECT_FALSE(DataManager::HasKey("vibration"));
+    EXPECT_EQ(ResourceManager::Coins(), 0);
+    DataManager::SetInt("music", 0);
+    Restart();
+    EXPECT_TRUE(PrefManagerSim::IsLocked("1")) << "no unlock comes back from the old files";
+    EXPECT_FALSE(DataManager::HasKey("vibration"));
+    EXPECT_EQ(DataManager::GetInt("music", 1), 0) << "a setting stored after the reset lasts";
+    EXPECT_EQ(ResourceManager::Coins(), 1500) << "a new player again";
 }
 
 TEST_F(ShellScenario, SettingsSurviveARestart) {
