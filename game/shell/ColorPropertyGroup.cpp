@@ -15,11 +15,8 @@ std::string ColorItem::Id() const {
 
 ColorItem ColorItem::Read(RecordReader& r) {
     ColorItem item;
-    r.String("_id", item._id);
-    r.String("_name", item._name);
+    item.ReadItemFields(r);
     r.Color("_color", item._color);
-    r.Bool("_preLocked", item._preLocked);
-    r.Price("_lockDetails", item._lockDetails.Coins);
     return item;
 }
 

@@ -13,6 +13,7 @@
 
 #include "engine/data/LoadReport.h"
 #include "engine/math/Color.h"
+#include "game/shell/DesignedItem.h"
 #include "game/shell/IItem.h"
 #include "game/shell/RememberedItems.h"
 
@@ -22,30 +23,19 @@
 #include <string>
 #include <vector>
 
-class RecordReader;
-
 class IColorItem : public IItem {
 public:
     virtual engine::Color color() const = 0;
 };
 
-class ColorItem : public IColorItem {
+class ColorItem : public DesignedItem<IColorItem> {
 public:
     std::string Id() const override;
-    // The designer's pre-lock; the lock of a colour for a gun lives in the unlock records.
-    bool Locked() const override { return _preLocked; }
-    void SetLocked(bool) override {}
-    std::string Name() const override { return _name; }
-    ::LockDetails LockDetails() const override { return _lockDetails; }
     engine::Color color() const override { return _color; }
 
     static ColorItem Read(RecordReader& r);
 
-    std::string _id;
-    bool _preLocked = false;
-    std::string _name;
     engine::Color _color = engine::Color::White();
-    ::LockDetails _lockDetails;
 };
 
 using ColorItems = std::vector<std::shared_ptr<const IColorItem>>;

@@ -10,11 +10,8 @@ std::shared_ptr<engine::Texture> TextureItem::Texture() const { return ResourceM
 
 TextureItem TextureItem::Read(RecordReader& r) {
     TextureItem item;
-    r.String("_id", item._id);
-    r.String("_name", item._name);
+    item.ReadItemFields(r);
     r.String("_texture", item._texture);
-    r.Bool("_preLocked", item._preLocked);
-    r.Price("_lockDetails", item._lockDetails.Coins);
     if (!ResourceManagerBuild::IsResourceName(item._texture))
         r.Error("_texture", "expected the name of a built-in texture, got \"" + item._texture + "\"");
     return item;

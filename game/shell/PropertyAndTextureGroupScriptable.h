@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/data/LoadReport.h"
+#include "game/shell/DesignedItem.h"
 #include "game/shell/IItem.h"
 #include "game/shell/RememberedItems.h"
 
@@ -20,31 +21,21 @@
 namespace engine {
 class Texture;
 }
-class RecordReader;
 
 class ITextureItem : public IItem {
 public:
     virtual std::shared_ptr<engine::Texture> Texture() const = 0;
 };
 
-class TextureItem : public ITextureItem {
+class TextureItem : public DesignedItem<ITextureItem> {
 public:
     std::string Id() const override { return _id.empty() ? _texture : _id; }
-    // The designer's pre-lock; the lock of a pattern for a gun lives in the unlock records.
-    bool Locked() const override { return _preLocked; }
-    void SetLocked(bool) override {}
-    std::string Name() const override { return _name; }
-    ::LockDetails LockDetails() const override { return _lockDetails; }
     // The built-in texture of that name; nothing when there is none.
     std::shared_ptr<engine::Texture> Texture() const override;
 
     static TextureItem Read(RecordReader& r);
 
-    std::string _id;
-    bool _preLocked = false;
-    std::string _name;
     std::string _texture; // the texture's name
-    ::LockDetails _lockDetails;
 };
 
 using TextureItems = std::vector<std::shared_ptr<const ITextureItem>>;
