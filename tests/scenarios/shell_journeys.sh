@@ -2,8 +2,8 @@
 # The shell's journeys replayed on the shipped scenes from a fresh install, each played twice
 # to the same trace: the main menu (quit prompt, quit panel, settings, info, play and the
 # daily reward), swiping to the locked AK, buying it with the confirmation and playing it into
-# "Gun Activity", and a restart
-# after that purchase (no second reward, the AK still bought, too few coins for the next).
+# "Gun Activity", and a restart after that purchase (no second reward, the AK still bought,
+# too few coins for the next).
 set -euo pipefail
 bin="$1"
 src="$2"
