@@ -7,6 +7,7 @@
 #include "engine/data/FieldsFwd.h"
 #include "engine/data/Json.h"
 #include "engine/data/LoadReport.h"
+#include "engine/math/Color.h"
 
 #include <nlohmann/json.hpp>
 
@@ -75,15 +76,7 @@ public:
         }
     }
     // A colour as scene files write it: [r, g, b], [r, g, b, a] in 0..1, "#rrggbb" or "#rrggbbaa".
-    void Color(const std::string& field, engine::Color& out) {
-        if (const auto* j = Find(field)) {
-            engine::FieldReader colour(report_, file_, nullptr);
-            colour.objectPath = path_;
-            colour.field = prefix_ + field;
-            engine::Color read;
-            if (engine::FieldTraits<engine::Color>::Read(*j, read, colour)) out = read;
-        }
-    }
+    void Color(const std::string& field, engine::Color& out);
     // A list of records: `read` gets a reader for each element, its fields prefixed with
     // "field[i].", and the element's position; an element that is not an object is reported.
     void Records(const std::string& field, const std::function<void(RecordReader&, std::size_t)>& read) {
