@@ -275,7 +275,8 @@ float BoltCarrier::pushStartNormalizedOfHandle() const {
 glm::vec3 BoltCarrier::currentMaxPosition() const { return LocalOf(_maxPoint); }
 
 glm::vec3 BoltCarrier::currentMinPosition() const {
-    if (_currentState == State::BULLET_EJECTING)
+    // Behind the exit point until the feed has ended, whatever the state (a grab sets MOVING).
+    if (_currentState == State::BULLET_EJECTING || feedPending_)
         return LocalOf(_minPoint) + direction() * length() * (minExitNormalized - 0.0005f);
     if (returnLocked_) return returnLockPosition();
     return LocalOf(_minPoint);
@@ -544,7 +545,9 @@ void BoltCarrier::ReturnTheHandle(std::function<void()> OnFinished) {
     CancelPendingReturn();
     LateCall* call = LateCall::Create(&Owner());
     pendingReturn_ = call;
-    call->Call([this] { return _currentState == State::MOVING; },
+    // The return waits for a pending feed, not for a state: a grab during the throw sets MOVING
+    // while the feed is still to come.
+    call->Call([this] { return !feedPending_; },
                [this, OnFinished = std::move(OnFinished)] {
                    pendingReturn_.Reset();
                    const glm::vec3 target = returnLocked_ ? returnLockPosition() : LocalOf(_minPoint);

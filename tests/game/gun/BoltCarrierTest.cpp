@@ -182,6 +182,133 @@ TEST_F(BoltCarrierTest, RegrabbingDuringAThrowFeedsOnceAndLeavesTheHandleUnderTh
     EXPECT_EQ(Count("move end"), 1);
 }
 
+// Hands that come back while a feed is pending, at several frame steps and cycling speeds:
+// whatever they do, the handle stays behind the exit point until the next cartridge is at the
+// lips, and the bolt comes to rest with it chambered.
+enum class Hands {
+    LetGoGrabLetGo,        // pull past the exit, let go, grab again, let go
+    LetGoGrabPushHome,     // ... grab again, push the handle home, let go before the feed
+    HoldPushedHome,        // pull past the exit and push straight back home, held past the feed
+    TapsDuringTheReturn,   // let go, and tap the handle twice while it runs home
+    GrabDuringTheShotCycle // a self-loading shot, grabbed and let go while it waits to feed
+};
+
+struct FeedCase {
+    float step;
+    float speedFactor;
+    Hands hands;
+};
+
+class PendingFeed : public CarrierFixture, public ::testing::WithParamInterface<std::tuple<float, float, Hands>> {
+protected:
+    PendingFeed() : CarrierFixture(std::get<0>(GetParam())) {}
+
+    static FeedCase Case() {
+        const auto& [step, speedFactor, hands] = GetParam();
+        return {step, speedFactor, hands};
+    }
+    int FramesFor(float seconds) const { return static_cast<int>(std::ceil(seconds / Case().step)); }
+    // Until the fed cartridge exists the handle may not pass the exit point forwards.
+    void CheckHandle(const char* when) {
+        if (bolt->currentBullet()) return;
+        EXPECT_GE(bolt->normalized(), 0.85f - 0.0006f) << when;
+    }
+    void Step(int frames, const char* when) {
+        for (int i = 0; i < frames; ++i) {
+            Frames(1);
+            CheckHandle(when);
+        }
+    }
+};
+
+TEST_P(PendingFeed, TheHandleWaitsBehindTheExitAndTheBoltEndsLoaded) {
+    const FeedCase c = Case();
+    bolt->SetSpeedFactor(c.speedFactor);
+    supply.count = 5;
+    Rack();
+    ASSERT_TRUE(bolt->loaded());
+    log.clear();
+    const float throwWait = 0.3f / c.speedFactor;
+
+    switch (c.hands) {
+    case Hands::LetGoGrabLetGo:
+        Grab();
+        Drag(0.09f);
+        Step(1, "pulled");
+        LetGo();
+        Step(1, "let go");
+        Grab();
+        Step(1, "grabbed again");
+        LetGo();
+        break;
+    case Hands::LetGoGrabPushHome:
+        Grab();
+        Drag(0.09f);
+        LetGo();
+        Step(1, "let go");
+        Grab();
+        Drag(-0.12f, 4);
+        CheckHandle("pushed home");
+        LetGo();
+        break;
+    case Hands::HoldPushedHome:
+        Grab();
+        Drag(0.09f);
+        Step(1, "pulled");
+        Drag(-0.12f, 4);
+        CheckHandle("pushed home");
+        Step(FramesFor(throwWait) + 2, "held home");
+        Drag(-0.12f, 4); // home by hand now that the cartridge is at the lips
+        LetGo();
+        break;
+    case Hands::TapsDuringTheReturn:
+        Grab();
+        Drag(0.09f);
+        LetGo();
+        ASSERT_TRUE(RunUntil([this] { return bolt->currentBullet() != nullptr; }, FramesFor(throwWait) + 2));
+        Step(1, "returning");
+        Grab();
+        LetGo();
+        Step(1, "tapped");
+        Grab();
+        LetGo();
+        break;
+    case Hands::GrabDuringTheShotCycle:
+        ASSERT_NE(bolt->TakeBulletToShoot(), nullptr);
+        ASSERT_TRUE(RunUntil([this] { return bolt->currentState() == State::BULLET_EJECTING; }, FramesFor(1.0f)));
+        Grab();
+        Step(1, "grabbed in the cycle");
+        LetGo();
+        break;
+    }
+    for (int i = 0; i < FramesFor(4.0f) && !AtRest(); ++i) Step(1, "on its own");
+
+    ASSERT_TRUE(AtRest());
+    EXPECT_TRUE(bolt->loaded()) << "never at rest unloaded with a round at the lips";
+    EXPECT_TRUE(bolt->lockedBullet());
+    EXPECT_FLOAT_EQ(bolt->normalized(), 0.0f);
+    EXPECT_EQ(supply.count, 3) << "one cartridge for the rack, one for this cycle";
+    EXPECT_EQ(Count("move start"), Count("move end")) << "every start has its end";
+    Frames(FramesFor(1.0f));
+    EXPECT_EQ(bolt->currentState(), State::NONE) << "and it stays at rest";
+    EXPECT_NE(bolt->TakeBulletToShoot(), nullptr) << "the next pull of the trigger fires";
+}
+
+std::string PendingFeedName(const ::testing::TestParamInfo<std::tuple<float, float, Hands>>& info) {
+    static const char* const names[] = {"LetGoGrabLetGo", "LetGoGrabPushHome", "HoldPushedHome", "TapsDuringTheReturn",
+                                        "GrabDuringTheShotCycle"};
+    const auto& [step, speedFactor, hands] = info.param;
+    return "Step1in" + std::to_string(std::lround(1.0f / step)) + "_Speed" + std::to_string(std::lround(speedFactor * 10)) +
+           "Tenths_" + names[static_cast<int>(hands)];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PendingFeed,
+    ::testing::Combine(::testing::Values(1.0f / 30.0f, 1.0f / 60.0f, 1.0f / 240.0f), ::testing::Values(0.5f, 1.0f, 2.0f),
+                       ::testing::Values(Hands::LetGoGrabLetGo, Hands::LetGoGrabPushHome, Hands::HoldPushedHome,
+                                         Hands::TapsDuringTheReturn, Hands::GrabDuringTheShotCycle)),
+    PendingFeedName);
+
 TEST_F(BoltCarrierTest, EveryMoveBeyondTheExitIsReportedButFeedsOnlyOnce) {
     supply.count = 3;
     int reached = 0;

@@ -55,9 +55,11 @@ struct CountingSupply : IBulletProvider {
 
 class CarrierFixture : public ::testing::Test {
 protected:
+    explicit CarrierFixture(float frameStep = kDt) : host((testing_support::SourceDir() / "data").string(), frameStep) {}
+
     HandDrivenProvider provider; // outlives the world and the detectors subscribed to it
     CountingSupply supply;
-    engine::HeadlessHost host{(testing_support::SourceDir() / "data").string()};
+    engine::HeadlessHost host;
     engine::Camera* camera = nullptr;
     engine::SceneObject* gunObject = nullptr;
     engine::SceneObject* carrierObject = nullptr;
