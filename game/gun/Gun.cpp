@@ -464,11 +464,12 @@ void Gun::OnSmootherStateChanged(PullWithPushSmoother* smoother) {
 
 void Gun::OnBoltHandleStart() {
     if (!_pullWithPushSmoother) return;
+    // Whatever tilt routine runs (a settle-back from the last rack) would fight the new move.
+    StopTilt();
     _pullWithPushSmoother->SetResultNormalized(TiltOf(GetTransform().Rotation()));
     const ::BoltCarrier* bolt = BoltCarrier();
     if (!bolt || bolt->normalized() <= 0.98f) return;
     // The bolt starts from fully back: lean the gun over until the push begins.
-    StopTilt();
     pushBegan_ = false;
     _pullWithPushSmoother->OnPullingOrPushingStateChanged.Add(this, &Gun::OnSmootherStateChanged);
     smootherWatched_ = true;

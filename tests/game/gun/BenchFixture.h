@@ -1,6 +1,6 @@
-// The shipped "bench" scene booted by the headless host at 30 frames per second, with a
-// scripted finger that lands on a part's collider through the main camera, drags it and lets
-// go, and a recorder of every class-wide gun event.
+// The shipped "bench" scene booted by the headless host (30 frames per second unless a test
+// picks another step), with a scripted finger that lands on a part's collider through the main
+// camera, drags it and lets go, and a recorder of every class-wide gun event.
 #pragma once
 
 #include <string>
@@ -63,7 +63,10 @@ struct EventLog {
 
 class BenchFixture : public ::testing::Test {
 protected:
-    engine::HeadlessHost host{(testing_support::SourceDir() / "data").string()};
+    explicit BenchFixture(float frameStep = 1.0f / 30.0f)
+        : host((testing_support::SourceDir() / "data").string(), frameStep) {}
+
+    engine::HeadlessHost host;
     engine::ScriptedInputSource finger;
     EventLog events;
     GunWithMagazine* gun = nullptr;

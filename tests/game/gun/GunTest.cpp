@@ -155,6 +155,54 @@ TEST_F(GunTest, AQuickRerackReplacesTheSettlingRoutine) {
     ASSERT_TRUE(RunUntil([&] { return gun->TiltOf(gun->GetTransform().Rotation()) < 0.01f; }, 60));
 }
 
+// A re-rack from rest while the gun still settles back from the last one: from the grab on, the
+// gun's tilt is the smoother's, frame by frame, while the handle moves and while it is held still.
+class RerackTilt : public BenchFixture, public ::testing::WithParamInterface<float> {
+protected:
+    RerackTilt() : BenchFixture(GetParam()) {}
+    int FramesFor(float seconds) const { return static_cast<int>(std::ceil(seconds / GetParam())); }
+};
+
+TEST_P(RerackTilt, TheSettlingStopsAndTheSmootherAloneTiltsTheGun) {
+    engine::Transform& root = gun->GetTransform();
+    Gun::BoltCarrierDetails& d = gun->MBoltCarrierDetails();
+    const auto smootherTilt = [&] {
+        return engine::EulerToQuat(glm::mix(d.startRotation, d.endRotation, d.pullWithPushSmoother().resultNormalized()));
+    };
+    // Pulled fully back, then pushed home in one stroke: the gun comes to rest leaning over.
+    Down(*Bolt().touchableGO());
+    MoveWorld(Bolt().boltHandlePosition(), Bolt().maxPosition(), FramesFor(0.15f));
+    MoveWorld(Bolt().boltHandlePosition(), Bolt().minPosition());
+    Up();
+    ASSERT_TRUE(RunUntil([&] { return gun->CurrentMode() == GunMode::NONE; }, FramesFor(3.0f)));
+    ASSERT_LT(Bolt().normalized(), 0.98f);
+    ASSERT_GT(gun->TiltOf(root.Rotation()), 0.1f) << "settling back";
+
+    Down(*Bolt().touchableGO());
+    const float grabbedAt = gun->TiltOf(root.Rotation());
+    EXPECT_LT(AngleBetween(root.Rotation(), smootherTilt()), 0.01f) << "right after the grab";
+    const glm::vec3 half = Bolt().minPosition() + (Bolt().maxPosition() - Bolt().minPosition()) * 0.5f;
+    const int moves = FramesFor(0.1f);
+    const glm::vec2 step = (ScreenOf(half) - ScreenOf(Bolt().boltHandlePosition())) / static_cast<float>(moves);
+    for (int i = 0; i < moves; ++i) {
+        Move(step);
+        EXPECT_LT(AngleBetween(root.Rotation(), smootherTilt()), 0.01f) << "pulling, frame " << i;
+    }
+    const glm::quat held = root.Rotation();
+    for (int i = 0; i < FramesFor(0.3f); ++i) {
+        Frames(1);
+        ASSERT_LT(AngleBetween(root.Rotation(), held), 0.01f) << "held still, frame " << i;
+    }
+    EXPECT_GE(gun->TiltOf(held), grabbedAt - 1e-4f) << "pulling never lowers the gun";
+    Up();
+    ASSERT_TRUE(RunUntil([&] { return gun->CurrentMode() == GunMode::NONE; }, FramesFor(3.0f)));
+    ASSERT_TRUE(RunUntil([&] { return AngleBetween(root.Rotation(), engine::EulerToQuat(d.startRotation)) < 0.1f; },
+                         FramesFor(3.0f)))
+        << "and it settles back in the end";
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameSteps, RerackTilt, ::testing::Values(1.0f / 30.0f, 1.0f / 60.0f, 1.0f / 240.0f));
+
 TEST_F(GunTest, TheSilencerHidesTheFlashAndSwapsTheSoundAndSmokeFollowsItsSetting) {
     auto* flash = World().FindObject("Gun/Carbine/MuzzleFX/Flash")->GetComponent<engine::ParticleSystem>();
     auto* smoke = World().FindObject("Gun/Carbine/MuzzleFX/Smoke")->GetComponent<engine::ParticleSystem>();
