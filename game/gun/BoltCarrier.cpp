@@ -12,7 +12,6 @@
 #include "engine/data/Fields.h"
 #include "engine/data/Instantiate.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/foundation/LateCall.h"
 #include "game/foundation/TransformCoroutine.h"
 #include "game/foundation/Utils.h"
 #include "game/gun/GunEvents.h"
@@ -183,10 +182,19 @@ void BoltCarrier::Init() {
     inilized_ = true;
 }
 
-void BoltCarrier::OnDestroyed() { SetLinearInteractionDetector(nullptr); }
+void BoltCarrier::OnDestroyed() {
+    StopEverything();
+    SetLinearInteractionDetector(nullptr);
+}
 
-void BoltCarrier::OnDisabled() {
-    // Routines hosted here (a throw in progress) stop with the carrier; nothing is pending then.
+// Its routine stops with it, and with it everything it was doing: nothing is pending then.
+void BoltCarrier::OnDisabled() { StopEverything(); }
+
+void BoltCarrier::StopEverything() {
+    cycle_.Stop();
+    motion_ = AutoMotion{};
+    CancelPendingReturn();
+    throwWait_ = ThrowWait{};
     feedPending_ = false;
 }
 
@@ -401,28 +409,43 @@ void BoltCarrier::CalculateBulletPointForHandleNormalized(float u, glm::vec3& po
 void BoltCarrier::LoadBulletAndEjectShellOrBullet(std::function<void(bool)> OnFinished) {
     _currentState = State::BULLET_EJECTING;
     feedPending_ = true;
-    if (lockedBullet_ && _currentBullet) {
-        StartRoutine(ThrowRoutine([this, OnFinished = std::move(OnFinished)] { FeedStep(OnFinished); }));
-    } else {
+    if (lockedBullet_ && _currentBullet)
+        ThrowHeld(true, std::move(OnFinished), nullptr);
+    else
         FeedStep(std::move(OnFinished));
-    }
 }
 
 void BoltCarrier::EjectShellOrBullet(std::function<void()> OnFinished) {
     if (!lockedBullet_ || !_currentBullet) throw std::logic_error("Current Should Be loaded to Eject shell");
-    StartRoutine(ThrowRoutine(std::move(OnFinished)));
+    ThrowHeld(false, nullptr, std::move(OnFinished));
 }
 
-engine::Task BoltCarrier::ThrowRoutine(std::function<void()> onFinished) {
+// The throw: the held cartridge or case flies out now, and 0.3 / speedFactor seconds of game
+// time later (not before the next frame) the feed step or the caller's callback follows.
+void BoltCarrier::ThrowHeld(bool feedAfter, std::function<void(bool)> onFed, std::function<void()> onThrown) {
     Bullet* bullet = _currentBullet.Get();
-    if (!lockedBullet_ || !bullet) throw std::logic_error("Current Should Be loaded to Eject shell");
     _currentState = State::BULLET_EJECTING;
     GunEvents::CartridgeThrown.Raise(*this, *bullet);
     Throw(*bullet);
     SetCurrentBullet(nullptr);
     lockedBullet_ = false;
-    co_await engine::WaitSeconds(0.3 / speedFactor_);
-    if (onFinished) onFinished();
+    const engine::Time& time = GetWorld().GetTime();
+    throwWait_.active = true;
+    throwWait_.due = time.time + 0.3 / speedFactor_;
+    throwWait_.startFrame = time.frameCount;
+    throwWait_.feed = feedAfter;
+    throwWait_.onFed = std::move(onFed);
+    throwWait_.onThrown = std::move(onThrown);
+    EnsureCycle();
+}
+
+void BoltCarrier::EndThrowWait() {
+    ThrowWait wait = std::move(throwWait_);
+    throwWait_ = ThrowWait{};
+    if (wait.feed)
+        FeedStep(std::move(wait.onFed));
+    else if (wait.onThrown)
+        wait.onThrown();
 }
 
 void BoltCarrier::Throw(Bullet& bullet) {
@@ -510,52 +533,94 @@ void BoltCarrier::CurrentStateChanged(State last, State current) {
 
 // ---------------------------------------------------------------- automatic motion
 
-void BoltCarrier::StopAutoMove() {
-    if (TransformCoroutine* runner = autoMoveRunner_.Get()) runner->StopCoroutineManually();
-    autoMoveRunner_.Reset();
+void BoltCarrier::EnsureCycle() {
+    if (!cycle_.IsRunning() && IsActiveAndEnabled()) cycle_ = StartRoutine(Cycle());
 }
 
+engine::Task BoltCarrier::Cycle() {
+    for (;;) {
+        co_await engine::NextFrame();
+        const engine::Time& time = GetWorld().GetTime();
+        if (throwWait_.active && time.frameCount > throwWait_.startFrame && time.time >= throwWait_.due) EndThrowWait();
+        if (returnPending_ && !feedPending_) StartReturn();
+        if (motion_.kind != Motion::None && motion_.stepped != time.frameCount) StepMotion();
+    }
+}
+
+void BoltCarrier::StopAutoMove() { motion_ = AutoMotion{}; }
+
 void BoltCarrier::CancelPendingReturn() {
-    if (LateCall* pending = pendingReturn_.Get()) GetWorld().DestroyNow(*pending);
-    pendingReturn_.Reset();
+    returnPending_ = false;
+    returnFinished_ = nullptr;
+}
+
+void BoltCarrier::StartMotion(Motion kind, const glm::vec3& target, float speed, bool isReturn,
+                              std::function<void()> onFinished) {
+    motion_.kind = kind;
+    motion_.target = target;
+    motion_.speed = speed;
+    motion_.threshold = speedFactor_ * speedFactor_ * 0.0000002f;
+    motion_.isReturn = isReturn;
+    motion_.onFinished = std::move(onFinished);
+    EnsureCycle();
+    StepMotion();
+}
+
+// One step: arrived (squared distance below the threshold) or at most one frame's travel on.
+void BoltCarrier::StepMotion() {
+    motion_.stepped = GetWorld().GetTime().frameCount;
+    const bool pull = motion_.kind == Motion::Pull;
+    const glm::vec3 target = pull ? LocalOf(_maxPoint) : motion_.target;
+    const float threshold = pull ? speedFactor_ * 0.0000001f : motion_.threshold;
+    const glm::vec3 d = boltHandleLocalPosition() - target;
+    if (glm::dot(d, d) < threshold) {
+        FinishMotion();
+        return;
+    }
+    const float speed = pull ? 1.0f : motion_.speed;
+    const float step = GetWorld().GetTime().deltaTime * autoHandleMoveRate * speed * speedFactor_;
+    SetBoltHandleLocalPosition(TransformCoroutine::MoveTowards(boltHandleLocalPosition(), target, step));
+}
+
+void BoltCarrier::FinishMotion() {
+    AutoMotion done = std::move(motion_);
+    motion_ = AutoMotion{}; // a callback may start the next one
+    if (done.kind == Motion::Pull) {
+        SetBoltHandleLocalPosition(LocalOf(_maxPoint));
+        ReturnTheHandle(nullptr); // on the way back the exit test throws the case and feeds
+        return;
+    }
+    SetBoltHandleLocalPosition(done.target);
+    if (done.isReturn) SetCurrentState(returnLocked_ ? State::RETURN_LOCKED : State::NONE);
+    if (done.onFinished) done.onFinished();
 }
 
 void BoltCarrier::AutoMoveHandleTo(const glm::vec3& target, float speed, std::function<void()> OnFinished) {
     StopAutoMove();
     SetCurrentState(State::MOVING);
-    TransformCoroutine* runner = TransformCoroutine::Create(&Owner(), true);
-    autoMoveRunner_ = runner;
-    const float threshold = speedFactor_ * speedFactor_ * 0.0000002f;
-    runner->CallCoroutineForEveryFrame(
-        [this, target, threshold] {
-            const glm::vec3 d = boltHandleLocalPosition() - target;
-            return glm::dot(d, d) < threshold;
-        },
-        [this, target, speed] {
-            const float step = GetWorld().GetTime().deltaTime * autoHandleMoveRate * speed * speedFactor_;
-            SetBoltHandleLocalPosition(TransformCoroutine::MoveTowards(boltHandleLocalPosition(), target, step));
-        },
-        [this, target, OnFinished = std::move(OnFinished)] {
-            SetBoltHandleLocalPosition(target);
-            if (OnFinished) OnFinished();
-        });
+    StartMotion(Motion::Move, target, speed, false, std::move(OnFinished));
 }
 
 void BoltCarrier::ReturnTheHandle(std::function<void()> OnFinished) {
     CancelPendingReturn();
-    LateCall* call = LateCall::Create(&Owner());
-    pendingReturn_ = call;
+    returnFinished_ = std::move(OnFinished);
+    returnPending_ = true;
     // The return waits for a pending feed, not for a state: a grab during the throw sets MOVING
     // while the feed is still to come.
-    call->Call([this] { return !feedPending_; },
-               [this, OnFinished = std::move(OnFinished)] {
-                   pendingReturn_.Reset();
-                   const glm::vec3 target = returnLocked_ ? returnLockPosition() : LocalOf(_minPoint);
-                   AutoMoveHandleTo(target, 1.0f, [this, OnFinished] {
-                       SetCurrentState(returnLocked_ ? State::RETURN_LOCKED : State::NONE);
-                       if (OnFinished) OnFinished();
-                   });
-               });
+    if (!feedPending_)
+        StartReturn();
+    else
+        EnsureCycle();
+}
+
+void BoltCarrier::StartReturn() {
+    returnPending_ = false;
+    std::function<void()> done = std::move(returnFinished_);
+    returnFinished_ = nullptr;
+    const glm::vec3 target = returnLocked_ ? returnLockPosition() : LocalOf(_minPoint);
+    StopAutoMove();
+    SetCurrentState(State::MOVING);
+    StartMotion(Motion::Move, target, 1.0f, true, std::move(done));
 }
 
 Bullet* BoltCarrier::TakeBulletToShoot() {
@@ -565,22 +630,7 @@ Bullet* BoltCarrier::TakeBulletToShoot() {
     if (!_autoLoadBullet) return bullet;
     SetCurrentState(State::MOVING);
     StopAutoMove();
-    TransformCoroutine* runner = TransformCoroutine::Create(&Owner(), true);
-    autoMoveRunner_ = runner;
-    runner->CallCoroutineForEveryFrame(
-        [this] {
-            const glm::vec3 d = boltHandleLocalPosition() - LocalOf(_maxPoint);
-            return glm::dot(d, d) < speedFactor_ * 0.0000001f;
-        },
-        [this] {
-            const float step = autoHandleMoveRate * GetWorld().GetTime().deltaTime * speedFactor_;
-            SetBoltHandleLocalPosition(
-                TransformCoroutine::MoveTowards(boltHandleLocalPosition(), LocalOf(_maxPoint), step));
-        },
-        [this] {
-            SetBoltHandleLocalPosition(LocalOf(_maxPoint));
-            ReturnTheHandle(nullptr);
-        });
+    StartMotion(Motion::Pull, glm::vec3(0.0f), 1.0f, false, nullptr);
     return bullet;
 }
 

@@ -13,6 +13,7 @@
 // "loadBulletDetails", "_autoLoadBullet", "moveDirection", "boltPullSound", "boltReleaseSound".
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <random>
@@ -37,9 +38,6 @@
 #include "game/gun/IBulletProvider.h"
 #include "game/interaction/IInteractable.h"
 #include "game/interaction/IInteractionProvider.h"
-
-class LateCall;
-class TransformCoroutine;
 
 class BoltCarrier : public engine::Component, public IInteractable {
 public:
@@ -204,7 +202,37 @@ protected:
     engine::Handle<engine::AudioSource> boltPullSound, boltReleaseSound;
 
 private:
-    engine::Task ThrowRoutine(std::function<void()> onFinished);
+    // What the carrier runs by itself. Its own routine (Cycle) steps these once a frame; a
+    // motion's first step runs inside the call that starts it. Nothing is handed to another
+    // component, so everything stops with the carrier.
+    enum class Motion { None, Pull, Move };
+    struct AutoMotion {
+        Motion kind = Motion::None;
+        glm::vec3 target{0.0f}; // Move: where the handle goes (Pull: always _maxPoint)
+        float speed = 1.0f;
+        float threshold = 0.0f;   // Move: arrived below this squared distance
+        bool isReturn = false;    // a return: the state comes to rest when it arrives
+        std::uint64_t stepped = 0; // the frame of the last step
+        std::function<void()> onFinished;
+    };
+    struct ThrowWait {
+        bool active = false;
+        double due = 0.0;            // game time at which it ends
+        std::uint64_t startFrame = 0; // it ends no earlier than the next frame
+        bool feed = false;           // the feed step follows (else onThrown runs)
+        std::function<void(bool)> onFed;
+        std::function<void()> onThrown;
+    };
+
+    engine::Task Cycle();
+    void EnsureCycle();
+    void StopEverything();
+    void StartMotion(Motion kind, const glm::vec3& target, float speed, bool isReturn, std::function<void()> onFinished);
+    void StepMotion();
+    void FinishMotion();
+    void StartReturn();
+    void ThrowHeld(bool feedAfter, std::function<void(bool)> onFed, std::function<void()> onThrown);
+    void EndThrowWait();
     void FeedStep(std::function<void(bool)> OnFinished);
     void UpdateBulletPose();
     void SetCurrentBullet(Bullet* bullet);
@@ -223,10 +251,14 @@ private:
     bool returnLocked_ = false;
     bool playSoundOnce_ = false;
     bool inilized_ = false;
-    // A throw or feed started by the exit test has not finished yet: no second feed may start.
+    // A throw or feed started by the exit test has not finished yet: no second feed may start,
+    // the handle stays behind the exit point and a return waits.
     bool feedPending_ = false;
-    engine::Handle<TransformCoroutine> autoMoveRunner_;
-    engine::Handle<LateCall> pendingReturn_;
+    AutoMotion motion_;
+    bool returnPending_ = false; // a return waits for the pending feed
+    std::function<void()> returnFinished_;
+    ThrowWait throwWait_;
+    engine::Routine cycle_;
     engine::Handle<Bullet> _currentBullet;
     State _currentState = State::NONE;
     bool _enableInteraction = false;

@@ -9,6 +9,8 @@
 #include "CarrierFixture.h"
 #include "engine/math/Euler.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/foundation/LateCall.h"
+#include "game/foundation/TransformCoroutine.h"
 #include "game/gun/Bullet.h"
 
 namespace gun_test {
@@ -389,6 +391,51 @@ TEST_F(BoltCarrierTest, ASelfLoadingShotCyclesTheBoltByItself) {
     ASSERT_TRUE(RunUntil([this] { return AtRest(); }));
     EXPECT_EQ(bolt->TakeBulletToShoot(), nullptr) << "the supply ran dry: nothing is chambered";
 }
+
+// The carrier destroyed at a moment of its self-loading cycle stops everything it started:
+// nothing moves its handle, feeds or calls into it afterwards.
+enum class Moment { Pulling, WaitingToFeed, Returning };
+
+class DestroyedMidCycle : public CarrierFixture, public ::testing::WithParamInterface<std::tuple<float, Moment>> {
+protected:
+    DestroyedMidCycle() : CarrierFixture(std::get<0>(GetParam())) {}
+};
+
+TEST_P(DestroyedMidCycle, LeavesNothingRunning) {
+    const auto& [step, moment] = GetParam();
+    supply.count = 3;
+    Rack();
+    ASSERT_NE(bolt->TakeBulletToShoot(), nullptr);
+    const int second = static_cast<int>(std::ceil(1.0f / step));
+    switch (moment) {
+    case Moment::Pulling: Frames(1); break;
+    case Moment::WaitingToFeed:
+        ASSERT_TRUE(RunUntil([this] { return bolt->currentState() == State::BULLET_EJECTING; }, second));
+        break;
+    case Moment::Returning:
+        ASSERT_TRUE(RunUntil([this] { return bolt->currentBullet() && bolt->normalized() < 0.8f; }, second));
+        break;
+    }
+    ASSERT_FALSE(AtRest());
+    const int fed = supply.count;
+    const glm::vec3 where = handle->GetTransform().LocalPosition();
+    World().DestroyNow(*bolt);
+    bolt = nullptr;
+    Frames(second);
+    EXPECT_EQ(handle->GetTransform().LocalPosition(), where) << "nothing runs the handle on";
+    EXPECT_EQ(supply.count, fed) << "nothing feeds";
+    std::vector<TransformCoroutine*> runners;
+    std::vector<LateCall*> calls;
+    carrierObject->GetComponents(runners);
+    carrierObject->GetComponents(calls);
+    EXPECT_TRUE(runners.empty());
+    EXPECT_TRUE(calls.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DestroyedMidCycle,
+                         ::testing::Combine(::testing::Values(1.0f / 30.0f, 1.0f / 240.0f),
+                                            ::testing::Values(Moment::Pulling, Moment::WaitingToFeed,
+                                                              Moment::Returning)));
 
 class ManualCarrier : public BoltCarrierTest {
     void Configure(BoltCarrier& b) override { b.SetAutoLoadBullet(false); }
