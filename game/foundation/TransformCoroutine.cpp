@@ -51,12 +51,13 @@ float TransformCoroutine::FrameTime() const { return GetWorld().GetTime().deltaT
 
 void TransformCoroutine::FinishAndDestroy(const Action& onFinished) {
     if (onFinished) onFinished();
-    if (!_autoDestruct || IsBeingDestroyed()) return;
-    if (ownObject_) {
-        if (!Owner().IsBeingDestroyed()) GetWorld().DestroyNow(Owner());
-    } else {
+    // An object being torn down takes its runners with it; removing one now would change its
+    // component list while the world walks it.
+    if (!_autoDestruct || IsBeingDestroyed() || Owner().IsBeingDestroyed()) return;
+    if (ownObject_)
+        GetWorld().DestroyNow(Owner());
+    else
         GetWorld().DestroyNow(*this);
-    }
 }
 
 void TransformCoroutine::StopCoroutineManually() {
@@ -185,4 +186,18 @@ engine::Task TransformCoroutine::EveryFrame(std::function<bool()> terminate, Act
 engine::Task TransformCoroutine::Wait(float delay, Action onFinished) {
     co_await engine::WaitSeconds(delay);
     FinishAndDestroy(onFinished);
+}
+
+TransformCoroutine* TransformCoroutineSet::Create(engine::SceneObject& go) {
+    std::erase_if(runners_, [](const engine::Handle<TransformCoroutine>& r) { return !r; });
+    TransformCoroutine* runner = TransformCoroutine::Create(&go, true);
+    runners_.emplace_back(runner);
+    return runner;
+}
+
+void TransformCoroutineSet::StopAll() {
+    std::vector<engine::Handle<TransformCoroutine>> runners;
+    runners.swap(runners_);
+    for (const auto& r : runners)
+        if (TransformCoroutine* runner = r.Get()) runner->StopCoroutineManually();
 }

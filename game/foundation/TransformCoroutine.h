@@ -14,6 +14,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
@@ -86,4 +87,17 @@ private:
 
     bool _autoDestruct = true;
     bool ownObject_ = false;
+};
+
+// The runners one component started, so that it can stop them all when it goes: a runner
+// outliving its owner would go on moving things on the owner's behalf.
+class TransformCoroutineSet {
+public:
+    // A new self-removing runner on `go`, remembered.
+    TransformCoroutine* Create(engine::SceneObject& go);
+    // Stops every remembered runner that still exists, without callbacks.
+    void StopAll();
+
+private:
+    std::vector<engine::Handle<TransformCoroutine>> runners_;
 };

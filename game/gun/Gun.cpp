@@ -211,15 +211,24 @@ void Gun::OnEnabled() {
 void Gun::OnDisabled() {
     intractableGroup_.OnInteractionStart.Remove(this, &Gun::OnInteractionStart);
     intractableGroup_.OnInteractionEnd.Remove(this, &Gun::OnInteractionEnd);
+    // Those of the enable step and those the current mode took out: a part held or moving
+    // when the gun goes must not call into it afterwards.
     if (::BoltCarrier* bolt = BoltCarrier()) {
-        bolt->OnBoltHandleMoved.Remove(this, &Gun::OnBoltHandleMoved);
-        bolt->OnBoltMoveStart.Remove(this, &Gun::OnBoltHandleStart);
-        bolt->OnBoltMoveEnd.Remove(this, &Gun::OnBoltHandleEnd);
+        bolt->OnBoltHandleMoved.RemoveAllOf(this);
+        bolt->OnBoltMoveStart.RemoveAllOf(this);
+        bolt->OnBoltMoveEnd.RemoveAllOf(this);
+    }
+    if (TriggerHolder* trigger = _triggerHolder.Get()) {
+        trigger->OnTriggerReturned.RemoveAllOf(this);
+        trigger->OnTriggerActivated.RemoveAllOf(this);
+        trigger->OnTriggerDeActivated.RemoveAllOf(this);
     }
     if (smootherWatched_ && _pullWithPushSmoother)
         _pullWithPushSmoother->OnPullingOrPushingStateChanged.Remove(this, &Gun::OnSmootherStateChanged);
     smootherWatched_ = false;
 }
+
+void Gun::OnDestroyed() { StopTilt(); }
 
 // ---------------------------------------------------------------- properties
 
@@ -405,7 +414,7 @@ void Gun::ShootTheBullet(std::function<void()> onFinished) {
     const engine::Handle<Gun> self(this);
     LateCall::Create(&Owner())->Call(
         [self, clipName, rising] {
-            if (!self) return false;
+            if (!self) return true; // the gun is gone: nothing to wait for (onFinished checks it too)
             const engine::Animation* p = self->mAnimation.Get();
             const engine::AnimationState* state = p ? p->GetState(clipName) : nullptr;
             const float t = state ? state->Time() : 0.0f;

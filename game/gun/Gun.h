@@ -180,6 +180,7 @@ public:
 protected:
     void OnEnabled() override;
     void OnDisabled() override;
+    void OnDestroyed() override;
     engine::Task InitMe() override;
 
     virtual void OnInteractionStart(IInteractable* part);

@@ -46,7 +46,10 @@ MagazineHolder::MagazineHolder() = default;
 MagazineHolder::~MagazineHolder() { ReleaseDetector(); }
 
 void MagazineHolder::OnCreated() { Init(); }
-void MagazineHolder::OnDestroyed() { ReleaseDetector(); }
+void MagazineHolder::OnDestroyed() {
+    runners_.StopAll();
+    ReleaseDetector();
+}
 
 void MagazineHolder::Init() {
     if (inilized_) return;
@@ -190,7 +193,7 @@ void MagazineHolder::DropMagazine() {
     engine::Transform* max = magHandleMaximumPoint.Get();
     if (!handle || !max) return;
     const engine::Handle<MagazineHolder> self(this);
-    TransformCoroutine* runner = TransformCoroutine::Create(&Owner(), true);
+    TransformCoroutine* runner = runners_.Create(Owner());
     runner->CallCoroutineForEveryFrame(
         [self] {
             if (!self || !self->magazineHandle || !self->magHandleMaximumPoint) return true;
@@ -222,7 +225,7 @@ void MagazineHolder::DropMagazine() {
                 return;
             }
             mag->Owner().SetParent(nullptr, true);
-            TransformCoroutine* fly = TransformCoroutine::Create(&self->Owner(), true);
+            TransformCoroutine* fly = self->runners_.Create(self->Owner());
             fly->MoveTransform(mag->GetTransform(), destroy->Position(), leave, nullptr, self->magLeaveSpeed, 0.0001f);
         });
 }
@@ -233,7 +236,7 @@ void MagazineHolder::ReturnTheMagazine() {
     if (!handle || !orig) return;
     StopReturn();
     const engine::Handle<MagazineHolder> self(this);
-    TransformCoroutine* runner = TransformCoroutine::Create(&Owner(), true);
+    TransformCoroutine* runner = runners_.Create(Owner());
     returnRunner_ = runner;
     runner->CallCoroutineForEveryFrame(
         [self] {
@@ -264,7 +267,7 @@ void MagazineHolder::BringBack(float speed, bool refill, std::function<void()> O
     if (!mag || !handle) return;
     const engine::Handle<MagazineHolder> self(this);
     const engine::Handle<Magazine> magHandle(mag);
-    TransformCoroutine* runner = TransformCoroutine::Create(&Owner(), true);
+    TransformCoroutine* runner = runners_.Create(Owner());
     runner->MoveTransform(
         mag->GetTransform(), handle->Position(),
         [self, magHandle, refill, OnFinished = std::move(OnFinished)] {
@@ -282,7 +285,7 @@ void MagazineHolder::ReloadMagazine(std::function<void()> OnFinished) {
     if (IBulletProvider* provider = bulletProvider()) provider->Reload(-1);
     BringBack(3.0f, true, std::move(OnFinished));
     const engine::Handle<MagazineHolder> self(this);
-    TransformCoroutine* sound = TransformCoroutine::Create(&Owner(), true);
+    TransformCoroutine* sound = runners_.Create(Owner());
     sound->Delay(magLeaveSpeed, [self] {
         if (self) self->PlayAtCamera(self->magInSound);
     });

@@ -26,6 +26,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "game/foundation/InterfaceRef.h"
+#include "game/foundation/TransformCoroutine.h"
 #include "game/foundation/TransformPath.h"
 #include "game/gun/BulletProviderHolder.h"
 #include "game/gun/Magazine.h"
@@ -33,7 +34,6 @@
 #include "game/interaction/IInteractionProvider.h"
 
 class MultiLinerInteractionDetector;
-class TransformCoroutine;
 
 class MagazineHolder : public BulletProviderHolder, public virtual IInteractable {
 public:
@@ -114,6 +114,7 @@ private:
     InterfaceRef<IInteractionProvider> _interactionProvider;
     bool inilized_ = false;
     engine::Handle<TransformCoroutine> returnRunner_;
+    TransformCoroutineSet runners_; // every move it started, stopped when it goes
 };
 
 BW_ENUM_NAMES(MagazineHolder::State, {"NONE", MagazineHolder::State::NONE},

@@ -52,6 +52,7 @@ void SafetySwitch::SetEnableInteraction(bool value) {
 }
 
 void SafetySwitch::OnDestroyed() {
+    turns_.StopAll();
     if (_enableInteraction) Subscribe(_interactionProvider.Get(), false);
 }
 
@@ -81,7 +82,7 @@ glm::quat SafetySwitch::GetRotationForMode(SafetyMode mode) const {
 
 void SafetySwitch::SetMode(SafetyMode mode, std::function<void()> OnFinished) {
     const glm::quat target = GetRotationForMode(mode);
-    TransformCoroutine* runner = TransformCoroutine::Create(&Owner(), true);
+    TransformCoroutine* runner = turns_.Create(Owner());
     runner->RotateTransform(
         GetTransform(), target,
         [self = engine::Handle<SafetySwitch>(this), mode, OnFinished = std::move(OnFinished)] {

@@ -25,6 +25,7 @@
 #include "engine/core/Transform.h"
 #include "engine/data/FieldsFwd.h"
 #include "game/foundation/InterfaceRef.h"
+#include "game/foundation/TransformCoroutine.h"
 #include "game/interaction/IInteractable.h"
 #include "game/interaction/IInteractionProvider.h"
 
@@ -84,6 +85,7 @@ private:
     SafetyMode safetyMode_ = SafetyMode::LOCK;
     InterfaceRef<IInteractionProvider> _interactionProvider;
     bool _enableInteraction = false;
+    TransformCoroutineSet turns_; // stopped when the selector goes
 };
 
 BW_ENUM_NAMES(SafetySwitch::SafetyMode, {"LOCK", SafetySwitch::SafetyMode::LOCK},

@@ -42,7 +42,10 @@ TriggerHolder::TriggerHolder() = default;
 TriggerHolder::~TriggerHolder() { ReleaseDetectors(); }
 
 void TriggerHolder::OnCreated() { Init(); }
-void TriggerHolder::OnDestroyed() { ReleaseDetectors(); }
+void TriggerHolder::OnDestroyed() {
+    if (TransformCoroutine* runner = springBack_.Get()) runner->StopCoroutineManually();
+    ReleaseDetectors();
+}
 
 void TriggerHolder::Init() {
     if (inilized_) return;

@@ -31,6 +31,7 @@ void RotateHandle::OnCreated() {
 }
 
 void RotateHandle::OnDestroyed() {
+    if (TransformCoroutine* runner = flipRunner_.Get()) runner->StopCoroutineManually();
     Release();
     Handle::OnDestroyed();
 }

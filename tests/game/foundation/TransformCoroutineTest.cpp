@@ -242,3 +242,36 @@ TEST_F(TweenTest, LateCallWaitsForItsConditionThenGoesAtTheEndOfTheFrame) {
 }
 
 } // namespace
+
+namespace {
+
+// A component that stops the runners it started when it goes, as the gun's parts do.
+struct RunnerOwner : engine::Component {
+    TransformCoroutineSet runners;
+    void OnDestroyed() override { runners.StopAll(); }
+};
+
+TEST_F(TweenTest, AnOwnerStopsItsRunnersWhenItOrItsObjectGoes) {
+    for (const bool wholeObject : {false, true}) {
+        engine::SceneObject& object = world.CreateObject("Owner");
+        auto* owner = object.AddComponent<RunnerOwner>();
+        owner->runners.Create(object)->MoveTransform(part, {0, 0, 5}, Finish(), nullptr, 1.0f, 0.0001f);
+        owner->runners.Create(object)->MoveTransform(part, {0, 0, -5}, Finish(), nullptr, 1.0f, 0.0001f);
+        Frames(1);
+        const glm::vec3 where = part.Position();
+        if (wholeObject)
+            world.DestroyNow(object); // its runners go in the same walk
+        else
+            world.DestroyNow(*owner);
+        Frames(3);
+        EXPECT_EQ(part.Position(), where) << (wholeObject ? "object" : "component");
+        EXPECT_EQ(finished, 0);
+        if (!wholeObject) {
+            std::vector<TransformCoroutine*> left;
+            object.GetComponents(left);
+            EXPECT_TRUE(left.empty());
+        }
+    }
+}
+
+} // namespace

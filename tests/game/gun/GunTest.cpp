@@ -9,6 +9,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SilentAudioBackend.h"
 #include "engine/core/Log.h"
+#include "game/foundation/LateCall.h"
 #include "game/foundation/TransformCoroutine.h"
 #include "game/gun/GunMath.h"
 #include "game/interaction/AngularInteractionDetector.h"
@@ -202,6 +203,101 @@ TEST_P(RerackTilt, TheSettlingStopsAndTheSmootherAloneTiltsTheGun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameSteps, RerackTilt, ::testing::Values(1.0f / 30.0f, 1.0f / 60.0f, 1.0f / 240.0f));
+
+// A part destroyed in the middle of one of its animations stops it: what it moved stays where
+// it was, and no runner is left behind on its object.
+enum class MidMove { TriggerSpringingBack, SelectorTurning, MagazineSlidingHome, MagazineDropping };
+
+class DestroyedMidMove : public BenchFixture, public ::testing::WithParamInterface<MidMove> {};
+
+TEST_P(DestroyedMidMove, LeavesWhatItMovedWhereItWas) {
+    engine::Component* part = nullptr;
+    engine::Transform* moved = nullptr;
+    const glm::vec3 seat = Holder().magazineHandleRef()->Position();
+    switch (GetParam()) {
+    case MidMove::TriggerSpringingBack:
+        PullTrigger();
+        Up();
+        part = &Trigger();
+        moved = Trigger().triggerTransformRef();
+        break;
+    case MidMove::SelectorTurning:
+        Tap(*Selector().touchableGO());
+        part = &Selector();
+        moved = &Selector().GetTransform();
+        break;
+    case MidMove::MagazineSlidingHome:
+        Down(*Holder().touchableGO());
+        MoveWorld(seat, seat + glm::vec3(0, -0.03f, 0), 3);
+        Up();
+        part = &Holder();
+        moved = Holder().magazineHandleRef();
+        break;
+    case MidMove::MagazineDropping:
+        Down(*Holder().touchableGO());
+        MoveWorld(seat, seat + glm::vec3(0, -0.2f, 0), 4);
+        Up();
+        part = &Holder();
+        moved = Holder().magazineHandleRef();
+        break;
+    }
+    ASSERT_NE(moved, nullptr);
+    engine::SceneObject& object = part->Owner();
+    std::vector<TransformCoroutine*> runners;
+    object.GetComponents(runners);
+    ASSERT_FALSE(runners.empty()) << "the animation is under way";
+    const glm::vec3 position = moved->LocalPosition();
+    const glm::quat rotation = moved->LocalRotation();
+    World().DestroyNow(*part);
+    Frames(10);
+    EXPECT_EQ(moved->LocalPosition(), position);
+    EXPECT_LT(AngleBetween(moved->LocalRotation(), rotation), 1e-4f);
+    runners.clear();
+    object.GetComponents(runners);
+    EXPECT_TRUE(runners.empty());
+}
+
+std::string MidMoveName(const ::testing::TestParamInfo<MidMove>& info) {
+    static const char* const names[] = {"TriggerSpringingBack", "SelectorTurning", "MagazineSlidingHome",
+                                        "MagazineDropping"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, DestroyedMidMove,
+                         ::testing::Values(MidMove::TriggerSpringingBack, MidMove::SelectorTurning,
+                                           MidMove::MagazineSlidingHome, MidMove::MagazineDropping),
+                         MidMoveName);
+
+// The gun destroyed while a part is held or a shot is under way: the parts go on working on
+// their own and nothing calls into the gun or waits for it afterwards.
+TEST_F(GunTest, AGunDestroyedInContinuousFireLeavesNothingWaitingForIt) {
+    RackBolt();
+    TapSelector();
+    BoltCarrier& bolt = Bolt();
+    engine::SceneObject& object = gun->Owner();
+    PullTrigger();
+    ASSERT_GE(events.Count("shot"), 1);
+    World().DestroyNow(*gun);
+    gun = nullptr;
+    Up(); // the trigger springs back on its own
+    Frames(60);
+    std::vector<LateCall*> calls;
+    object.GetComponents(calls);
+    EXPECT_TRUE(calls.empty()) << "no wait for a shot of a gun that is gone";
+    EXPECT_EQ(bolt.currentState(), BoltCarrier::State::NONE) << "the bolt finished its cycle";
+}
+
+TEST_F(GunTest, AGunDestroyedWhileTheBoltIsHeldLeavesTheBoltWorking) {
+    BoltCarrier& bolt = Bolt();
+    Down(*bolt.touchableGO());
+    ASSERT_EQ(gun->CurrentMode(), GunMode::LOADING);
+    MoveWorld(bolt.boltHandlePosition(), bolt.maxPosition(), 3);
+    World().DestroyNow(*gun);
+    gun = nullptr;
+    Up();
+    ASSERT_TRUE(RunUntil([&] { return bolt.currentState() == BoltCarrier::State::NONE; }));
+    EXPECT_TRUE(bolt.loaded());
+}
 
 TEST_F(GunTest, TheSilencerHidesTheFlashAndSwapsTheSoundAndSmokeFollowsItsSetting) {
     auto* flash = World().FindObject("Gun/Carbine/MuzzleFX/Flash")->GetComponent<engine::ParticleSystem>();

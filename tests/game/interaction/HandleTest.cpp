@@ -182,6 +182,15 @@ TEST_F(RotateHandleTest, EachTouchFlipsThePartAndATouchDuringAFlipIsIgnored) {
     EXPECT_FALSE(handle->isRotated());
 }
 
+TEST_F(RotateHandleTest, DestroyedMidFlipItLeavesThePartWhereItWas) {
+    Touch();
+    Frames(3);
+    const float yaw = Yaw();
+    world.DestroyNow(*handle);
+    Frames(20);
+    EXPECT_NEAR(Yaw(), yaw, 1e-4f);
+}
+
 TEST_F(RotateHandleTest, DetectorIsSetOnceAndNeverToNone) {
     auto first = handle->AngularInteractionDetector();
     auto another = std::make_shared<AngularInteractionDetector>(&part.GetTransform(), TransformDirection::UP, &touch,
