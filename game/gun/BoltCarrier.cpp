@@ -488,6 +488,7 @@ void BoltCarrier::FeedStep(std::function<void(bool)> OnFinished) {
             bullet->GetTransform().SetLocalScale(bullet->GetTransform().LocalScale() * bullet_scale);
             SetCurrentBullet(bullet);
             lockedBullet_ = false;
+            GunEvents::CartridgeFed.Raise(*this, *bullet);
         }
     } else {
         returnLocked_ = _returnDetails.lockedIfNoBullet;

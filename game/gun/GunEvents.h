@@ -15,6 +15,8 @@ struct GunEvents {
     inline static engine::Event<const Gun&, GunMode> ModeChanged;
     // A gun fired the cartridge its bolt carrier held.
     inline static engine::Event<const Gun&, const Bullet&> Shot;
+    // A cartridge left the bullet supply for the magazine lips (the feed of a bolt cycle).
+    inline static engine::Event<const BoltCarrier&, const Bullet&> CartridgeFed;
     // A fed cartridge came to be held by the bolt face (it is chambered as the bolt closes).
     inline static engine::Event<const BoltCarrier&, const Bullet&> CartridgeChambered;
     // A held cartridge or spent case was thrown out of the gun.

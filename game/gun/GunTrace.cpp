@@ -13,14 +13,21 @@ namespace game {
 
 namespace {
 
-nlohmann::ordered_json Count(const IBulletProvider* provider) {
-    return provider ? nlohmann::ordered_json(provider->currentBullets()) : nlohmann::ordered_json();
+using Fields = nlohmann::ordered_json;
+
+Fields Count(const IBulletProvider* provider) { return provider ? Fields(provider->currentBullets()) : Fields(); }
+
+// The part's path under `key` and the cartridges left in its supply under "magazine".
+template <typename Part>
+void EmitCount(const char* event, const char* key, const Part& part, const IBulletProvider* provider) {
+    engine::Trace::EmitWith(event, [&](Fields& j) {
+        j[key] = part.Path();
+        j["magazine"] = Count(provider);
+    });
 }
 
-nlohmann::ordered_json GunLine(const Gun& gun) {
-    nlohmann::ordered_json j;
-    j["gun"] = gun.Path();
-    return j;
+void EmitGun(const char* event, const Gun& gun) {
+    engine::Trace::EmitWith(event, [&](Fields& j) { j["gun"] = gun.Path(); });
 }
 
 } // namespace
@@ -31,42 +38,32 @@ void InstallGunTrace() {
     installed = true;
 
     GunEvents::ModeChanged.Add([](const Gun& gun, GunMode mode) {
-        auto j = GunLine(gun);
-        j["mode"] = std::string(engine::EnumToString(mode));
-        engine::Trace::Emit("gunMode", j);
+        engine::Trace::EmitWith("gunMode", [&](Fields& j) {
+            j["gun"] = gun.Path();
+            j["mode"] = std::string(engine::EnumToString(mode));
+        });
     });
     GunEvents::Shot.Add([](const Gun& gun, const Bullet&) {
-        auto j = GunLine(gun);
         const BulletProviderHolder* holder = gun.BulletProvideHolder();
-        j["magazine"] = Count(holder ? holder->bulletProvider() : nullptr);
-        engine::Trace::Emit("shot", j);
+        EmitCount("shot", "gun", gun, holder ? holder->bulletProvider() : nullptr);
     });
+    GunEvents::CartridgeFed.Add(
+        [](const BoltCarrier& bolt, const Bullet&) { EmitCount("cartridgeFed", "bolt", bolt, bolt.bulletProvider()); });
     GunEvents::CartridgeChambered.Add([](const BoltCarrier& bolt, const Bullet&) {
-        nlohmann::ordered_json j;
-        j["bolt"] = bolt.Path();
-        j["magazine"] = Count(bolt.bulletProvider());
-        engine::Trace::Emit("cartridgeChambered", j);
+        EmitCount("cartridgeChambered", "bolt", bolt, bolt.bulletProvider());
     });
     GunEvents::CartridgeThrown.Add([](const BoltCarrier& bolt, const Bullet& bullet) {
-        nlohmann::ordered_json j;
-        j["bolt"] = bolt.Path();
-        j["fired"] = bullet.shooted();
-        engine::Trace::Emit("cartridgeThrown", j);
+        engine::Trace::EmitWith("cartridgeThrown", [&](Fields& j) {
+            j["bolt"] = bolt.Path();
+            j["fired"] = bullet.shooted();
+        });
     });
-    GunEvents::MagazineOut.Add([](const MagazineHolder& holder) {
-        nlohmann::ordered_json j;
-        j["holder"] = holder.Path();
-        j["magazine"] = Count(holder.bulletProvider());
-        engine::Trace::Emit("magazineOut", j);
-    });
-    GunEvents::MagazineIn.Add([](const MagazineHolder& holder) {
-        nlohmann::ordered_json j;
-        j["holder"] = holder.Path();
-        j["magazine"] = Count(holder.bulletProvider());
-        engine::Trace::Emit("magazineIn", j);
-    });
-    GunEvents::ReloadStarted.Add([](const Gun& gun) { engine::Trace::Emit("reloadStart", GunLine(gun)); });
-    GunEvents::ReloadFinished.Add([](const Gun& gun) { engine::Trace::Emit("reloadFinish", GunLine(gun)); });
+    GunEvents::MagazineOut.Add(
+        [](const MagazineHolder& holder) { EmitCount("magazineOut", "holder", holder, holder.bulletProvider()); });
+    GunEvents::MagazineIn.Add(
+        [](const MagazineHolder& holder) { EmitCount("magazineIn", "holder", holder, holder.bulletProvider()); });
+    GunEvents::ReloadStarted.Add([](const Gun& gun) { EmitGun("reloadStart", gun); });
+    GunEvents::ReloadFinished.Add([](const Gun& gun) { EmitGun("reloadFinish", gun); });
 }
 
 } // namespace game

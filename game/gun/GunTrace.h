@@ -2,12 +2,13 @@
 //
 //   {"frame":N,"event":"gunMode","gun":path,"mode":"SHOOTING"}
 //   {"frame":N,"event":"shot","gun":path,"magazine":29}        (cartridges left; null: no supply)
+//   {"frame":N,"event":"cartridgeFed","bolt":path,"magazine":28}   (left in the supply after the feed)
 //   {"frame":N,"event":"cartridgeChambered","bolt":path,"magazine":28}
 //   {"frame":N,"event":"cartridgeThrown","bolt":path,"fired":true}  (a spent case, or a live round)
 //   {"frame":N,"event":"magazineOut","holder":path,"magazine":0}
 //   {"frame":N,"event":"magazineIn","holder":path,"magazine":30}
 //   {"frame":N,"event":"reloadStart","gun":path}, {"frame":N,"event":"reloadFinish","gun":path}
-// Nothing is written unless a trace is open.
+// Nothing is built or written unless a trace is open.
 #pragma once
 
 namespace game {

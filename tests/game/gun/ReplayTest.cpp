@@ -88,9 +88,21 @@ TEST(BenchReplay, AFullMagazineOfContinuousFireTracesEveryShotAndItsCaseThenTheS
 
     const auto shots = Named(lines, "shot");
     const auto thrown = Named(lines, "cartridgeThrown");
+    const auto thrownAt = [&](std::size_t i) { return thrown.at(i)["frame"]; };
     ASSERT_EQ(shots.size(), 30u);
     ASSERT_EQ(thrown.size(), 30u);
-    EXPECT_EQ(Named(lines, "cartridgeChambered").size(), 30u) << "the rack's and 29 of the cycles";
+    const auto chambered = Named(lines, "cartridgeChambered");
+    const auto fed = Named(lines, "cartridgeFed");
+    ASSERT_EQ(chambered.size(), 30u) << "the rack's and 29 of the cycles";
+    ASSERT_EQ(fed.size(), 30u) << "the last cycle finds the magazine empty";
+    for (std::size_t i = 0; i < fed.size(); ++i) {
+        EXPECT_EQ(fed[i]["magazine"], 29 - static_cast<int>(i)) << fed[i].dump();
+        EXPECT_EQ(fed[i]["bolt"], chambered[i]["bolt"]);
+        EXPECT_LE(fed[i]["frame"], chambered[i]["frame"]) << "fed at the lips, then chambered";
+        if (i > 0) {
+            EXPECT_GE(fed[i]["frame"], thrownAt(i - 1)) << "each feed follows the throw of the case before";
+        }
+    }
     for (std::size_t i = 0; i < shots.size(); ++i) {
         EXPECT_EQ(shots[i]["magazine"], 29 - static_cast<int>(i)) << shots[i].dump();
         EXPECT_EQ(thrown[i]["frame"], shots[i]["frame"]) << "each shot throws its case out at once";
@@ -120,7 +132,7 @@ TEST(BenchReplay, TheMagazineOutAndInByHandThenDroppedAndReloaded) {
     for (const auto& l : lines)
         if (l["event"] != "probe" && l["event"] != "cartridgeChambered")
             sequence.push_back(l["event"] == "gunMode" ? "mode " + l["mode"].get<std::string>() : l["event"].get<std::string>());
-    EXPECT_EQ(sequence, (std::vector<std::string>{"mode LOADING", "mode NONE", "mode RELOADING", "mode NONE",
+    EXPECT_EQ(sequence, (std::vector<std::string>{"mode LOADING", "cartridgeFed", "mode NONE", "mode RELOADING", "mode NONE",
                                                   "mode RELOADING", "magazineOut", "magazineIn", "reloadStart",
                                                   "mode NONE", "reloadFinish"}));
     EXPECT_EQ(Named(lines, "magazineOut").at(0)["magazine"], 29) << "it left with what it held";
