@@ -7,10 +7,8 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/data/Fields.h"
-#include "engine/data/Instantiate.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/foundation/TransformCoroutine.h"
 #include "game/foundation/Utils.h"
@@ -466,7 +464,11 @@ void BoltCarrier::Throw(Bullet& bullet) {
         body->SetVelocity(dir * speed);
         body->SetAngularVelocity(bulletAngSpeed);
     }
-    GetWorld().Destroy(bullet.Owner(), 2.0f);
+    CartridgePool* pool = cartridgePool_.Get();
+    if (pool && pool->Owns(bullet))
+        pool->ReleaseAfter(bullet, 2.0f);
+    else
+        GetWorld().Destroy(bullet.Owner(), 2.0f);
 }
 
 void BoltCarrier::FeedStep(std::function<void(bool)> OnFinished) {
@@ -475,15 +477,8 @@ void BoltCarrier::FeedStep(std::function<void(bool)> OnFinished) {
     IBulletProvider* provider = bulletProvider_.Get();
     if (provider && provider->TakeBullet()) {
         const engine::Transform* start = loadBulletDetails.wayPath.startPoint.Get();
-        const glm::vec3 p = start ? start->Position() : GetTransform().Position();
-        const glm::quat r = start ? start->Rotation() : GetTransform().Rotation();
-        engine::SceneObject* object = engine::Instantiate(bulletTemplate, p, r);
-        Bullet* bullet = object ? object->GetComponent<Bullet>() : nullptr;
-        if (object && !bullet) {
-            engine::Log::Error(Path() + ": BoltCarrier.bulletTemplate: template \"" + bulletTemplate.name +
-                               "\" has no Bullet component");
-            GetWorld().DestroyNow(*object);
-        }
+        Bullet* bullet = NewCartridge(start ? start->Position() : GetTransform().Position(),
+                                      start ? start->Rotation() : GetTransform().Rotation());
         if (bullet) {
             bullet->GetTransform().SetLocalScale(bullet->GetTransform().LocalScale() * bullet_scale);
             SetCurrentBullet(bullet);
@@ -503,16 +498,17 @@ void BoltCarrier::SetCurrentBullet(Bullet* bullet) {
     if (bullet) bullet->Owner().SetParent(&Owner(), true);
 }
 
+// A cartridge at the scene root at this pose, as fresh as an instance of the template.
+Bullet* BoltCarrier::NewCartridge(const glm::vec3& position, const glm::quat& rotation) {
+    if (CartridgePool* pool = cartridgePool_.Get()) return pool->Take(position, rotation);
+    return CartridgePool::Instantiate(bulletTemplate, position, rotation, nullptr, *this);
+}
+
 void BoltCarrier::EjectShellOrBulletCorFPS() {
     const engine::Transform* start = loadBulletDetails.wayPath.startPoint.Get();
-    const glm::vec3 p = start ? start->Position() : GetTransform().Position();
-    const glm::quat r = start ? start->Rotation() : GetTransform().Rotation();
-    engine::SceneObject* object = engine::Instantiate(bulletTemplate, p, r);
-    Bullet* bullet = object ? object->GetComponent<Bullet>() : nullptr;
-    if (!bullet) {
-        if (object) GetWorld().DestroyNow(*object);
-        return;
-    }
+    Bullet* bullet = NewCartridge(start ? start->Position() : GetTransform().Position(),
+                                  start ? start->Rotation() : GetTransform().Rotation());
+    if (!bullet) return;
     bullet->SetShooted(true);
     Throw(*bullet);
     if (engine::Rigidbody* body = bullet->rigid()) body->AddTorque(glm::vec3(880.0f, 5880.0f, 570.0f));

@@ -35,6 +35,7 @@
 #include "game/foundation/InterfaceRef.h"
 #include "game/foundation/TransformDirection.h"
 #include "game/gun/Bullet.h"
+#include "game/gun/CartridgePool.h"
 #include "game/gun/IBulletProvider.h"
 #include "game/interaction/IInteractable.h"
 #include "game/interaction/IInteractionProvider.h"
@@ -172,6 +173,11 @@ public:
     void SetMinExitNormalized(float value) { minExitNormalized = value; }
     void SetReturnDetails(const ReturnDetails& details) { _returnDetails = details; }
     void SetBulletTemplate(engine::TemplateRef ref) { bulletTemplate = std::move(ref); }
+    const engine::TemplateRef& BulletTemplate() const { return bulletTemplate; }
+    void SetBulletScale(float scale) { bullet_scale = scale; }
+    // Where fed cartridges come from and thrown ones go back to (none: each feed instantiates
+    // the template and each throw destroys its cartridge two seconds later).
+    void SetCartridgePool(CartridgePool* pool) { cartridgePool_ = pool; }
     LoadBulletDetails& MutableLoadDetails() { return loadBulletDetails; }
     void SetAutoLoadBullet(bool value) { _autoLoadBullet = value; }
     void SetSounds(engine::AudioSource* pull, engine::AudioSource* release);
@@ -227,13 +233,15 @@ private:
     engine::Task Cycle();
     void EnsureCycle();
     void StopEverything();
-    void StartMotion(Motion kind, const glm::vec3& target, float speed, bool isReturn, std::function<void()> onFinished);
+    void StartMotion(Motion kind, const glm::vec3& target, float speed, bool isReturn,
+                     std::function<void()> onFinished);
     void StepMotion();
     void FinishMotion();
     void StartReturn();
     void ThrowHeld(bool feedAfter, std::function<void(bool)> onFed, std::function<void()> onThrown);
     void EndThrowWait();
     void FeedStep(std::function<void(bool)> OnFinished);
+    Bullet* NewCartridge(const glm::vec3& position, const glm::quat& rotation);
     void UpdateBulletPose();
     void SetCurrentBullet(Bullet* bullet);
     void Throw(Bullet& bullet);
@@ -259,6 +267,7 @@ private:
     std::function<void()> returnFinished_;
     ThrowWait throwWait_;
     engine::Routine cycle_;
+    engine::Handle<CartridgePool> cartridgePool_;
     engine::Handle<Bullet> _currentBullet;
     State _currentState = State::NONE;
     bool _enableInteraction = false;

@@ -11,6 +11,7 @@
 #include "engine/math/Euler.h"
 #include "game/foundation/LateCall.h"
 #include "game/foundation/TransformCoroutine.h"
+#include "game/gun/CartridgePool.h"
 #include "game/gun/GunEvents.h"
 #include "game/gun/GunMath.h"
 #include "game/gun/GunSettings.h"
@@ -175,8 +176,13 @@ engine::Task Gun::InitMe() {
     if (!trigger) throw std::logic_error("Gun needs its _triggerHolder to initialise");
     if (!bolt) throw std::logic_error("Gun needs _boltCarrierDetails.boltCarrier to initialise");
     BulletProviderHolder* holder = _bulletProviderHolder.Get();
-    bolt->SetBulletProvider(holder ? holder->bulletProvider() : nullptr);
+    IBulletProvider* supply = holder ? holder->bulletProvider() : nullptr;
+    bolt->SetBulletProvider(supply);
     bolt->SetSpeedFactor(shootingSpeedFactor);
+    // The gun's cartridges, made now: a magazine's worth and one for the chamber.
+    auto* cartridges = Owner().AddComponent<CartridgePool>();
+    cartridges->Fill(bolt->BulletTemplate(), (supply ? std::max(supply->maxBullets(), 0) : 0) + 1);
+    bolt->SetCartridgePool(cartridges);
 
     InputController* input = InputController::instance();
     trigger->SetInteractionProvider(input);
