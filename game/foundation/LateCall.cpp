@@ -18,8 +18,27 @@ LateCall* LateCall::Create(engine::SceneObject* go) {
     return call;
 }
 
+LateCall* LateCall::CreateKept(engine::SceneObject& go) {
+    auto* call = go.AddComponent<LateCall>();
+    call->kept_ = true;
+    return call;
+}
+
 void LateCall::Call(Condition condition, Action onFinished) {
-    StartRoutine(Wait(std::move(condition), std::move(onFinished)));
+    if (!kept_) {
+        StartRoutine(Wait(std::move(condition), std::move(onFinished)));
+        return;
+    }
+    condition_ = nullptr;
+    onFinished_ = nullptr;
+    if (!condition) return;
+    if (condition()) {
+        if (onFinished) onFinished();
+        return;
+    }
+    condition_ = std::move(condition);
+    onFinished_ = std::move(onFinished);
+    if (!serving_.IsRunning()) serving_ = StartRoutine(Serve());
 }
 
 engine::Task LateCall::Wait(Condition condition, Action onFinished) {
@@ -30,4 +49,21 @@ engine::Task LateCall::Wait(Condition condition, Action onFinished) {
         GetWorld().Destroy(Owner());
     else
         GetWorld().Destroy(*this);
+}
+
+void LateCall::OnDisabled() {
+    condition_ = nullptr;
+    onFinished_ = nullptr;
+}
+
+// A kept call's one routine, for all the waits it is armed with.
+engine::Task LateCall::Serve() {
+    for (;;) {
+        co_await engine::NextFrame();
+        if (!condition_ || !condition_()) continue;
+        condition_ = nullptr;
+        Action done = std::move(onFinished_);
+        onFinished_ = nullptr;
+        if (done) done(); // may arm the next wait
+    }
 }

@@ -447,13 +447,18 @@ void BoltCarrier::EndThrowWait() {
 }
 
 void BoltCarrier::Throw(Bullet& bullet) {
+    // One of the throw targets that still exist, uniformly.
     glm::vec3 target = bullet.GetTransform().Position();
-    std::vector<const engine::Transform*> targets;
-    for (const auto& t : throwToPoints)
-        if (t) targets.push_back(t.Get());
-    if (!targets.empty()) {
-        std::uniform_int_distribution<std::size_t> pick(0, targets.size() - 1);
-        target = targets[pick(random_)]->Position();
+    const auto live = static_cast<std::size_t>(
+        std::count_if(throwToPoints.begin(), throwToPoints.end(), [](const auto& t) { return t.Get() != nullptr; }));
+    if (live > 0) {
+        std::uniform_int_distribution<std::size_t> pick(0, live - 1);
+        std::size_t k = pick(random_);
+        for (const auto& t : throwToPoints)
+            if (t && k-- == 0) {
+                target = t->Position();
+                break;
+            }
     }
     const glm::vec3 dir = Utils::SafeNormalize(target - bullet.GetTransform().Position());
     std::uniform_real_distribution<float> speeds(throwMinAndMaxSpeed.x, throwMinAndMaxSpeed.y);

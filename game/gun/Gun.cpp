@@ -234,7 +234,10 @@ void Gun::OnDisabled() {
     smootherWatched_ = false;
 }
 
-void Gun::OnDestroyed() { StopTilt(); }
+void Gun::OnDestroyed() {
+    StopTilt();
+    if (LateCall* wait = shotWait_.Get(); wait && !Owner().IsBeingDestroyed()) GetWorld().DestroyNow(*wait);
+}
 
 // ---------------------------------------------------------------- properties
 
@@ -401,7 +404,7 @@ void Gun::ShootTheBullet(std::function<void()> onFinished) {
     bolt->TakeBulletToShoot();
 
     engine::Animation* player = mAnimation.Get();
-    const std::string clipName = shootAnimClip ? shootAnimClip->name : std::string();
+    const std::string_view clipName = shootAnimClip ? std::string_view(shootAnimClip->name) : std::string_view();
     const glm::vec2 rising = _shootDetails.gunRisingInterval;
     const glm::vec2 lowering = _shootDetails.gunLoweringInterval;
     if (player && !clipName.empty()) {
@@ -417,19 +420,28 @@ void Gun::ShootTheBullet(std::function<void()> onFinished) {
     PlayMuzzleFlashAtShootIfCan();
     if (player && !clipName.empty()) player->Play(clipName);
 
+    // The gun may fire again once the rise is over and the bolt has cycled. One kept late call
+    // serves every shot; a shot while it still waits for the last one gets a late call of its own.
+    LateCall* wait = shotWait_.Get();
+    if (!wait) {
+        wait = LateCall::CreateKept(Owner());
+        shotWait_ = wait;
+    }
+    if (wait->pending()) wait = LateCall::Create(&Owner());
     const engine::Handle<Gun> self(this);
-    LateCall::Create(&Owner())->Call(
-        [self, clipName, rising] {
-            if (!self) return true; // the gun is gone: nothing to wait for (onFinished checks it too)
-            const engine::Animation* p = self->mAnimation.Get();
-            const engine::AnimationState* state = p ? p->GetState(clipName) : nullptr;
-            const float t = state ? state->Time() : 0.0f;
-            const ::BoltCarrier* b = self->BoltCarrier();
-            const bool clipDone = t > rising.y || t < 0.000000000001f;
-            return clipDone && (!b || b->loaded() || b->currentState() == ::BoltCarrier::State::NONE);
-        },
-        std::move(onFinished));
+    // The gun gone, there is nothing to wait for (onFinished checks it too).
+    wait->Call([self] { return !self || self->ShotCycleOver(); }, std::move(onFinished));
     PlaySoundAtShootIfCan();
+}
+
+bool Gun::ShotCycleOver() const {
+    const engine::Animation* player = mAnimation.Get();
+    const engine::AnimationState* state =
+        player && shootAnimClip ? player->GetState(std::string_view(shootAnimClip->name)) : nullptr;
+    const float t = state ? state->Time() : 0.0f;
+    const bool clipDone = t > _shootDetails.gunRisingInterval.y || t < 0.000000000001f;
+    const ::BoltCarrier* bolt = BoltCarrier();
+    return clipDone && (!bolt || bolt->loaded() || bolt->currentState() == ::BoltCarrier::State::NONE);
 }
 
 void Gun::PlayMuzzleFlashAtShootIfCan() {

@@ -54,6 +54,7 @@ namespace engine {
 class Animation;
 }
 class Handle;
+class LateCall;
 class TransformCoroutine;
 
 enum class GunMode {
@@ -169,6 +170,9 @@ public:
     // The simulation panel's reload button; the families say what it does.
     virtual void ReloadManually() {}
 
+    // The recoil's rise is over (or the clip is not playing) and the bolt has cycled: the gun
+    // may fire again.
+    bool ShotCycleOver() const;
     // r(R): how far the gun is tilted, 0 at startRotation, 1 at endRotation (0 when they are equal).
     float TiltOf(const glm::quat& rotation) const;
 
@@ -238,6 +242,7 @@ private:
     PullWithPushSmoother* _pullWithPushSmoother = nullptr;
     bool isSilencer_ = false;
     engine::Handle<TransformCoroutine> tiltRunner_;
+    engine::Handle<LateCall> shotWait_; // kept: armed at every shot
     bool pushBegan_ = false;
     bool smootherWatched_ = false;
 };

@@ -10,5 +10,7 @@ namespace testing_support {
 std::size_t AllocationCount();
 void ArmAllocationCounter(bool armed);
 void ResetAllocationCount();
+// Called with each counted allocation's size, from inside operator new (it must not allocate).
+void SetAllocationObserver(void (*observer)(std::size_t size));
 
 } // namespace testing_support

@@ -10,6 +10,7 @@
 #include "engine/math/Euler.h"
 #include "game/foundation/LateCall.h"
 #include "game/foundation/TransformCoroutine.h"
+#include "support/AllocationCounter.h"
 
 namespace {
 
@@ -239,6 +240,50 @@ TEST_F(TweenTest, LateCallWaitsForItsConditionThenGoesAtTheEndOfTheFrame) {
 
     LateCall::Create(&host)->Call([] { return true; }, Finish());
     EXPECT_EQ(finished, 2) << "the condition is first checked inside Call";
+}
+
+// A kept late call armed again from its own callback, as a gun arms it at every shot.
+TEST_F(TweenTest, AKeptLateCallStaysAndIsArmedAgainWithoutAllocating) {
+    LateCall* kept = LateCall::CreateKept(host);
+    int frame = 0, calls = 0;
+    std::function<void()> arm;
+    arm = [&] {
+        const int due = frame + 2;
+        kept->Call([&frame, due] { return frame >= due; }, [&] {
+            ++calls;
+            arm();
+        });
+    };
+    arm();
+    EXPECT_TRUE(kept->pending());
+    for (int i = 0; i < 6; ++i) {
+        ++frame;
+        world.Step(kDt);
+    }
+    EXPECT_EQ(calls, 3) << "every second frame";
+    EXPECT_EQ(host.GetComponent<LateCall>(), kept) << "it stays on its object";
+
+    testing_support::ResetAllocationCount();
+    testing_support::ArmAllocationCounter(true);
+    for (int i = 0; i < 20; ++i) {
+        ++frame;
+        world.Step(kDt);
+    }
+    testing_support::ArmAllocationCounter(false);
+    EXPECT_EQ(calls, 13);
+    EXPECT_EQ(testing_support::AllocationCount(), 0u);
+
+    kept->Call([] { return true; }, Finish());
+    EXPECT_EQ(finished, 1) << "checked first inside Call, like any late call";
+    EXPECT_FALSE(kept->pending());
+    kept->Call([] { return false; }, Finish());
+    kept->Call([&] { return frame > 0; }, Tick()); // replaces the wait before it
+    Frames(2);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(ticks, 1);
+    kept->Call([] { return false; }, Finish());
+    kept->SetEnabled(false);
+    EXPECT_FALSE(kept->pending()) << "disabled, it drops its wait";
 }
 
 } // namespace

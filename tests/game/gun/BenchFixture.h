@@ -42,7 +42,10 @@ struct EventLog {
         tokens.push_back(GunEvents::ReloadStarted.Add([this](const Gun&) { lines.push_back("reload start"); }));
         tokens.push_back(GunEvents::ReloadFinished.Add([this](const Gun&) { lines.push_back("reload finish"); }));
     }
-    ~EventLog() {
+    ~EventLog() { Stop(); }
+    // Stops recording (for counts its lines would disturb).
+    void Stop() {
+        if (tokens.empty()) return;
         GunEvents::ModeChanged.Remove(tokens[0]);
         GunEvents::Shot.Remove(tokens[1]);
         GunEvents::CartridgeChambered.Remove(tokens[2]);
@@ -51,6 +54,7 @@ struct EventLog {
         GunEvents::MagazineIn.Remove(tokens[5]);
         GunEvents::ReloadStarted.Remove(tokens[6]);
         GunEvents::ReloadFinished.Remove(tokens[7]);
+        tokens.clear();
     }
     int Count(const std::string& line) const {
         int n = 0;
