@@ -166,12 +166,22 @@ void Animation::ApplyPose(float dt, std::vector<const AnimationEvent*>* events,
 void Animation::Sample() { ApplyPose(0.0f, nullptr, nullptr); }
 
 void Animation::Advance(float dt) {
-    // Locals, not members: a handler may advance this player again. They stay empty, and
-    // so allocate nothing, in a frame without events or endings.
-    std::vector<AnimationState*> finished;
+    // A handler may advance this player again: the outermost call uses the kept list of
+    // finished clips (a clip played once ends every time it is replayed), inner ones their own.
+    // The event list stays empty, and so allocates nothing, in a frame without events.
+    std::vector<AnimationState*> inner;
+    std::vector<AnimationState*>& finished = advancing_ == 0 ? finishedScratch_ : inner;
     std::vector<const AnimationEvent*> firing;
-    ApplyPose(dt, &firing, &finished);
-    for (AnimationState* s : finished) StopState(*s);
+    {
+        struct Depth {
+            int& depth;
+            ~Depth() { --depth; }
+        } depth{++advancing_};
+        finished.clear();
+        ApplyPose(dt, &firing, &finished);
+        for (AnimationState* s : finished) StopState(*s);
+        finished.clear();
+    }
     if (firing.empty()) return;
 
     // Handlers may stop, remove or replace clips: keep the clips the events live in.

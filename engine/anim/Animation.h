@@ -119,6 +119,8 @@ private:
     std::vector<std::unique_ptr<AnimationState>> states_;
     PoseBlender blender_;
     std::vector<AnimatorSample> samples_;
+    std::vector<AnimationState*> finishedScratch_; // Advance's, kept for its outermost call
+    int advancing_ = 0;
     std::vector<std::string> warnedEvents_;
 };
 

@@ -31,10 +31,14 @@ void PoseBlender::Warn(const std::string& message) {
 int PoseBlender::TargetFor(SceneObject& root, const AnimationClip& clip, std::size_t curveIndex,
                            const Component& owner, const char* ownerKind) {
     const ClipCurve& curve = clip.curves[curveIndex];
-    const std::string where = owner.Path() + ": " + ownerKind + ": clip \"" + clip.name + "\" curves[" + std::to_string(curveIndex) + "]: ";
+    // Built only for a warning: binding is on the path of every replay of a clip.
+    const auto where = [&] {
+        return owner.Path() + ": " + ownerKind + ": clip \"" + clip.name + "\" curves[" + std::to_string(curveIndex) +
+               "]: ";
+    };
     SceneObject* object = curve.path.empty() ? &root : root.Find(curve.path);
     if (!object) {
-        Warn(where + "no object at \"" + curve.path + "\"");
+        Warn(where() + "no object at \"" + curve.path + "\"");
         return -1;
     }
     Kind kind = Kind::Position;
@@ -49,12 +53,12 @@ int PoseBlender::TargetFor(SceneObject& root, const AnimationClip& clip, std::si
         kind = Kind::Float;
         property = AnimatedPropertyRegistry::Global().Find(curve.componentType, curve.propertyName);
         if (!property) {
-            Warn(where + "no animatable property \"" + curve.propertyName + "\" of \"" + curve.componentType + "\"");
+            Warn(where() + "no animatable property \"" + curve.propertyName + "\" of \"" + curve.componentType + "\"");
             return -1;
         }
         component = property->find(*object);
         if (!component) {
-            Warn(where + "\"" + object->Path() + "\" has no " + curve.componentType);
+            Warn(where() + "\"" + object->Path() + "\" has no " + curve.componentType);
             return -1;
         }
         break;
@@ -75,12 +79,13 @@ int PoseBlender::TargetFor(SceneObject& root, const AnimationClip& clip, std::si
 
 const std::vector<PoseBlender::Bound>& PoseBlender::BindingsFor(SceneObject& root, const AnimationClip& clip,
                                                                const Component& owner, const char* ownerKind) {
-    auto it = bindings_.find(&clip);
-    if (it != bindings_.end()) return it->second;
-    std::vector<Bound> bound;
+    Binding& binding = bindings_[&clip];
+    if (binding.generation == generation_) return binding.bound;
+    binding.bound.clear();
     for (std::size_t i = 0; i < clip.curves.size(); ++i)
-        bound.push_back({&clip.curves[i], TargetFor(root, clip, i, owner, ownerKind)});
-    return bindings_.emplace(&clip, std::move(bound)).first->second;
+        binding.bound.push_back({&clip.curves[i], TargetFor(root, clip, i, owner, ownerKind)});
+    binding.generation = generation_;
+    return binding.bound;
 }
 
 void PoseBlender::Apply(SceneObject& root, std::span<const AnimatorSample> samples, const Component& owner,

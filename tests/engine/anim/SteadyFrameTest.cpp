@@ -58,5 +58,34 @@ TEST(AnimSteadyFrame, PlayingClipsAndAnimatorsAllocateNothing) {
     EXPECT_EQ(states[28], AnimatorStringToHash("B"));
 }
 
+// A recoil-like clip played once and again each time it ends, with the hierarchy unchanged:
+// binding its curves again and stopping it at its end allocate nothing after the first time.
+TEST(AnimSteadyFrame, AOnceClipPlayedAgainAndAgainAllocatesNothing) {
+    auto kick = MakeClip("Kick", 0.2f, WrapMode::Once);
+    AddVectorCurve(*kick, "Part", ClipProperty::LocalPosition, 0.0f, {0, 0, 0}, 0.2f, {0, 0, -0.1f});
+    AddVectorCurve(*kick, "Part", ClipProperty::LocalEulerAngles, 0.0f, {0, 0, 0}, 0.2f, {-10, 0, 0});
+    World world;
+    SceneObject& gun = world.CreateObject("Gun");
+    SceneObject& part = world.CreateObject("Part", &gun);
+    auto* anim = gun.AddComponent<Animation>();
+    anim->AddClip(kick);
+    int plays = 0;
+    auto step = [&] {
+        if (!anim->IsPlaying()) {
+            anim->Play("Kick");
+            ++plays;
+        }
+        world.Step(1.0f / 30.0f);
+    };
+    for (int i = 0; i < 20; ++i) step();
+    testing_support::ResetAllocationCount();
+    testing_support::ArmAllocationCounter(true);
+    for (int i = 0; i < 60; ++i) step();
+    testing_support::ArmAllocationCounter(false);
+    EXPECT_GE(plays, 10);
+    EXPECT_EQ(testing_support::AllocationCount(), 0u);
+    EXPECT_LT(part.GetTransform().LocalPosition().z, 0.0f) << "the clip still moves its part";
+}
+
 } // namespace
 } // namespace engine
