@@ -31,7 +31,7 @@ void Record(std::size_t) {
     if (i < kMaxStacks) g_depths[i] = backtrace(g_frames[i], kDepth);
 }
 
-// The source locations of each code offset, innermost inlined one first.
+// The source locations ("file:line") of each code offset, innermost inlined one first.
 using Locations = std::unordered_map<std::uintptr_t, std::vector<std::string>>;
 
 bool Symbolize(const std::string& executable, const std::set<std::uintptr_t>& offsets, Locations& out) {
@@ -53,18 +53,21 @@ bool Symbolize(const std::string& executable, const std::set<std::uintptr_t>& of
                 any = true;
                 continue;
             }
-            out[current].push_back(text.substr(0, text.rfind(':')));
+            out[current].push_back(text.substr(0, text.find(" (discriminator")));
         }
         if (pclose(pipe) != 0 || !any) return false;
     }
     return true;
 }
 
-// "engine/core" for ".../engine/core/World.cpp" in the checkout; empty outside it.
-std::string FolderOf(const std::string& file, const std::filesystem::path& root) {
-    const std::filesystem::path path = std::filesystem::path(file).lexically_normal();
-    const std::filesystem::path relative = path.lexically_relative(root);
+// "engine/core" (or, by line, "engine/core/World.cpp:171") for ".../engine/core/World.cpp:171"
+// in the checkout; empty outside it.
+std::string PlaceOf(const std::string& location, const std::filesystem::path& root, bool byLine) {
+    const std::size_t colon = location.rfind(':');
+    const std::string file = location.substr(0, colon);
+    const std::filesystem::path relative = std::filesystem::path(file).lexically_normal().lexically_relative(root);
     if (relative.empty() || *relative.begin() == "..") return {};
+    if (byLine) return relative.string() + (colon == std::string::npos ? "" : location.substr(colon));
     auto it = relative.begin();
     std::string folder = it->string();
     if (++it != relative.end() && std::next(it) != relative.end()) folder += "/" + it->string();
@@ -84,7 +87,10 @@ AllocationSites::~AllocationSites() { SetAllocationObserver(nullptr); }
 
 std::size_t AllocationSites::Recorded() const { return g_recorded.load(); }
 
-std::map<std::string, std::size_t> AllocationSites::ByFolder() const {
+std::map<std::string, std::size_t> AllocationSites::ByFolder() const { return Count(false); }
+std::map<std::string, std::size_t> AllocationSites::ByLine() const { return Count(true); }
+
+std::map<std::string, std::size_t> AllocationSites::Count(bool byLine) const {
     std::map<std::string, std::size_t> counts;
     const std::size_t recorded = g_recorded.load();
     const std::size_t kept = recorded < kMaxStacks ? recorded : kMaxStacks;
@@ -121,10 +127,10 @@ std::map<std::string, std::size_t> AllocationSites::ByFolder() const {
         for (int d = 0; d < g_depths[i] && folder.empty(); ++d) {
             std::uintptr_t o = 0;
             if (!offsetOf(g_frames[i][d], o)) continue;
-            for (const std::string& file : locations[o]) {
-                const std::string f = FolderOf(file, root);
-                if (f.empty() || f == "tests/support") continue;
-                folder = f;
+            for (const std::string& location : locations[o]) {
+                const std::string place = PlaceOf(location, root, byLine);
+                if (place.empty() || place.rfind("tests/support", 0) == 0) continue;
+                folder = place;
                 break;
             }
         }

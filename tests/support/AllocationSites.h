@@ -32,6 +32,11 @@ public:
     std::size_t Recorded() const;
     // Counts by folder of the source file, relative to the checkout (two levels: "engine/core").
     std::map<std::string, std::size_t> ByFolder() const;
+    // Counts by source line ("engine/core/World.cpp:171"), for finding a folder's sites.
+    std::map<std::string, std::size_t> ByLine() const;
+
+private:
+    std::map<std::string, std::size_t> Count(bool byLine) const;
 };
 
 } // namespace testing_support

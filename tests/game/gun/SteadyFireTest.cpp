@@ -1,5 +1,6 @@
 // Continuous fire on the bench, with no trace open, once it is steady: what each shot
 // allocates, charged to the source folder that asked for the memory.
+#include <cstdlib>
 #include <iostream>
 
 #include "BenchFixture.h"
@@ -34,6 +35,8 @@ TEST_P(SteadyFire, AShotAllocatesNothingInTheGame) {
     const int fired = shots - before;
     const std::size_t total = testing_support::AllocationCount();
     const auto byFolder = sites.ByFolder();
+    if (std::getenv("BW_ALLOCATION_LINES"))
+        for (const auto& [line, count] : sites.ByLine()) std::cout << "  " << line << " " << count << "\n";
     GunEvents::Shot.Remove(counting);
     GunSettings::unlimitedAmmo = false;
 
