@@ -30,13 +30,25 @@ bool Near(const Pose& a, const Pose& b) {
     return dp.x <= kTolerance && dp.y <= kTolerance && dp.z <= kTolerance && dq <= kTolerance;
 }
 
-// Removes (and frees) a record in O(1), moving the last one into its place.
+// Removes a record in O(1), moving the last one into its place; it waits among the spares.
 template <typename Record>
-void SwapRemove(std::vector<std::unique_ptr<Record>>& list, Record* record) {
+void SwapRemove(std::vector<std::unique_ptr<Record>>& list, Record* record,
+                std::vector<std::unique_ptr<Record>>& spares) {
     const std::size_t index = record->index;
     std::swap(list[index], list.back());
     list[index]->index = index;
+    spares.push_back(std::move(list.back()));
     list.pop_back();
+}
+
+// A record as new, a spare one when there is one.
+template <typename Record>
+std::unique_ptr<Record> NewRecord(std::vector<std::unique_ptr<Record>>& spares) {
+    if (spares.empty()) return std::make_unique<Record>();
+    std::unique_ptr<Record> record = std::move(spares.back());
+    spares.pop_back();
+    *record = Record{};
+    return record;
 }
 
 } // namespace
@@ -58,7 +70,7 @@ PhysicsWorld::~PhysicsWorld() {
 
 void PhysicsWorld::Add(Collider& collider) {
     if (collider.record_) return;
-    auto owned = std::make_unique<ColliderRecord>();
+    auto owned = NewRecord(spareColliders_);
     ColliderRecord* record = owned.get();
     record->collider = &collider;
     record->part = scene_->CreatePart(&collider);
@@ -73,13 +85,13 @@ void PhysicsWorld::Remove(Collider& collider) {
     if (!record) return;
     scene_->DestroyPart(record->part);
     collider.record_ = nullptr;
-    SwapRemove(colliders_, record);
+    SwapRemove(colliders_, record, spareColliders_);
 }
 
 void PhysicsWorld::Add(Rigidbody& body) {
     if (body.record_) return;
     const Transform& t = body.GetTransform();
-    auto owned = std::make_unique<BodyRecord>();
+    auto owned = NewRecord(spareBodies_);
     BodyRecord* record = owned.get();
     record->rigidbody = &body;
     record->pose = Pose{t.Position(), t.Rotation()};
@@ -106,7 +118,7 @@ void PhysicsWorld::Remove(Rigidbody& body) {
         }
     scene_->DestroyBody(record->body);
     body.record_ = nullptr;
-    SwapRemove(bodies_, record);
+    SwapRemove(bodies_, record, spareBodies_);
 }
 
 // ---------------------------------------------------------------- synchronisation

@@ -75,6 +75,10 @@ private:
     std::unique_ptr<physics::BulletScene> scene_;
     std::vector<std::unique_ptr<physics::ColliderRecord>> colliders_;
     std::vector<std::unique_ptr<physics::BodyRecord>> bodies_;
+    // Records of components that left, for those that join next: a component leaving and
+    // joining again (an object pooled and woken) costs no allocation.
+    std::vector<std::unique_ptr<physics::ColliderRecord>> spareColliders_;
+    std::vector<std::unique_ptr<physics::BodyRecord>> spareBodies_;
     std::vector<physics::RayHit> scratch_;
     struct PendingCollision {
         Handle<Rigidbody> body;

@@ -81,6 +81,10 @@ struct BulletScene::Impl {
         std::erase_if(touching, [object](const Pair& p) { return p.first == object || p.second == object; });
     }
     void CollectContacts();
+    // Destroyed parts and bodies, emptied, for the next ones made: a collider or body leaving
+    // and joining again costs no allocation of ours (Bullet's objects are made again).
+    std::vector<std::unique_ptr<Part>> spareParts;
+    std::vector<std::unique_ptr<Body>> spareBodies;
 };
 
 namespace {
@@ -196,7 +200,13 @@ glm::vec3 BulletScene::Gravity() const { return ToGlm(impl_->world.getGravity())
 // ---------------------------------------------------------------- parts
 
 BulletScene::Part* BulletScene::CreatePart(void* user) {
-    auto* part = new Part();
+    Part* part = nullptr;
+    if (impl_->spareParts.empty()) {
+        part = new Part();
+    } else {
+        part = impl_->spareParts.back().release();
+        impl_->spareParts.pop_back();
+    }
     part->user = user;
     part->index = impl_->parts.size();
     impl_->parts.push_back(part);
@@ -213,7 +223,8 @@ void BulletScene::DestroyPart(Part* part) {
     parts[part->index] = parts.back();
     parts[part->index]->index = part->index;
     parts.pop_back();
-    delete part;
+    *part = Part(); // lets go of its shape and collision object now
+    impl_->spareParts.emplace_back(part);
     --partCount_;
 }
 
@@ -338,7 +349,13 @@ BulletScene::Body* BulletScene::AttachedBody(const Part* part) const { return pa
 // ---------------------------------------------------------------- bodies
 
 BulletScene::Body* BulletScene::CreateBody(void* user, const BodyDesc& desc, const Pose& pose) {
-    auto* body = new Body();
+    Body* body = nullptr;
+    if (impl_->spareBodies.empty()) {
+        body = new Body();
+    } else {
+        body = impl_->spareBodies.back().release();
+        impl_->spareBodies.pop_back();
+    }
     body->user = user;
     body->compound = std::make_unique<btCompoundShape>(true, 0);
     btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, body->compound.get(), btVector3(1, 1, 1));
@@ -356,8 +373,8 @@ BulletScene::Body* BulletScene::CreateBody(void* user, const BodyDesc& desc, con
 void BulletScene::DestroyBody(Body* body) {
     if (!body) return;
     const btTransform world = body->rigid->getWorldTransform();
-    const std::vector<Part*> parts = body->parts;
-    for (Part* part : parts) {
+    // Detaching and linking a part leaves the body's list of parts as it is.
+    for (Part* part : body->parts) {
         Detach(part);
         part->body = nullptr;
         part->pose = world * part->pose;
@@ -367,7 +384,12 @@ void BulletScene::DestroyBody(Body* body) {
     if (body->rigid->isInWorld()) impl_->world.removeRigidBody(body->rigid.get());
     impl_->Forget(body->rigid.get());
     std::erase(impl_->bodies, body);
-    delete body;
+    // Emptied but for the capacity of its list of parts.
+    body->user = nullptr;
+    body->desc = BodyDesc{};
+    body->rigid.reset();
+    body->compound.reset();
+    impl_->spareBodies.emplace_back(body);
     --bodyCount_;
 }
 

@@ -2,6 +2,8 @@
 #include <cmath>
 
 #include "PhysicsFixture.h"
+#include "support/AllocationCounter.h"
+#include "support/AllocationSites.h"
 
 namespace physics_test {
 namespace {
@@ -159,6 +161,43 @@ TEST_F(RigidbodyTest, VelocitySetBeforeEnablingIsKeptAndDisablingStopsTheBody) {
     body->SetEnabled(true);
     world.Step(0.02f);
     EXPECT_NEAR(o.GetTransform().Position().y, 0.44f, 1e-4f);
+}
+
+} // namespace
+} // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// A body and its collider leaving physics and coming back, frame after frame, as a pooled
+// cartridge does: once the first round has run, physics makes and frees nothing for them.
+TEST_F(RigidbodyTest, ABodyTakenOutAndPutBackAllocatesNothingInPhysics) {
+    Box("Floor", {0, -1, 0}, {10, 1, 10});
+    SceneObject& holder = world.CreateObject("Holder");
+    holder.SetActive(false);
+    SceneObject& round = Box("Round", {0, 1, 0}, {0.01f, 0.01f, 0.05f});
+    auto* body = round.AddComponent<engine::Rigidbody>();
+    const std::size_t bodies = physics.BodyCount();
+    auto cycle = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            round.SetParent(i % 2 ? nullptr : &holder, false); // out of physics, and back in
+            Frames(1);
+        }
+    };
+    cycle(4);
+    testing_support::AllocationSites sites;
+    testing_support::ResetAllocationCount();
+    testing_support::ArmAllocationCounter(true);
+    cycle(20);
+    testing_support::ArmAllocationCounter(false);
+    const auto byFolder = sites.ByFolder();
+    EXPECT_EQ(byFolder.count("engine/physics"), 0u) << byFolder.at("engine/physics") << " allocations";
+    ASSERT_EQ(byFolder.count("unsymbolized"), 0u);
+    round.SetParent(nullptr, false);
+    EXPECT_EQ(physics.BodyCount(), bodies);
+    EXPECT_EQ(body->IsKinematic(), false);
+    Frames(10);
+    EXPECT_LT(round.GetTransform().Position().y, 1.0f) << "back in, it falls again";
 }
 
 } // namespace
