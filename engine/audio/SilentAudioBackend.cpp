@@ -8,24 +8,36 @@ namespace engine {
 AudioVoice SilentAudioBackend::Start(const AudioVoiceDesc& desc) {
     if (!desc.clip) return 0;
     const AudioVoice id = nextVoice_++;
-    VoiceState& v = voices_[id];
+    voices_.emplace_back(id, VoiceState{});
+    VoiceState& v = voices_.back().second;
     v.desc = desc;
     v.time = std::clamp(static_cast<double>(desc.startTime), 0.0, static_cast<double>(desc.clip->Length()));
     plays_.push_back(AudioPlayRecord::Of(desc));
     return id;
 }
 
+namespace {
+template <typename Voices>
+auto FindIn(Voices& voices, AudioVoice voice) {
+    auto it = std::lower_bound(voices.begin(), voices.end(), voice,
+                               [](const auto& entry, AudioVoice id) { return entry.first < id; });
+    return it != voices.end() && it->first == voice ? it : voices.end();
+}
+} // namespace
+
 SilentAudioBackend::VoiceState* SilentAudioBackend::Find(AudioVoice voice) {
-    auto it = voices_.find(voice);
+    auto it = FindIn(voices_, voice);
     return it == voices_.end() ? nullptr : &it->second;
 }
 
 const SilentAudioBackend::VoiceState* SilentAudioBackend::Find(AudioVoice voice) const {
-    auto it = voices_.find(voice);
+    auto it = FindIn(voices_, voice);
     return it == voices_.end() ? nullptr : &it->second;
 }
 
-void SilentAudioBackend::Stop(AudioVoice voice) { voices_.erase(voice); }
+void SilentAudioBackend::Stop(AudioVoice voice) {
+    if (auto it = FindIn(voices_, voice); it != voices_.end()) voices_.erase(it);
+}
 
 void SilentAudioBackend::SetPaused(AudioVoice voice, bool paused) {
     if (VoiceState* v = Find(voice)) v->paused = paused;
@@ -70,7 +82,6 @@ void SilentAudioBackend::SetPlacement(AudioVoice voice, const glm::vec3& positio
 std::vector<AudioVoice> SilentAudioBackend::LiveVoices() const {
     std::vector<AudioVoice> ids;
     for (const auto& [id, v] : voices_) ids.push_back(id);
-    std::sort(ids.begin(), ids.end());
     return ids;
 }
 

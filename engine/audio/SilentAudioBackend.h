@@ -4,7 +4,7 @@
 // its records.
 #pragma once
 
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
@@ -13,6 +13,9 @@ namespace engine {
 
 class SilentAudioBackend final : public AudioBackend {
 public:
+    // Room for the records of a long session, so that recording a start allocates nothing.
+    SilentAudioBackend() { plays_.reserve(1024); }
+
     std::string Name() const override { return "silent"; }
     bool IsSilent() const override { return true; }
 
@@ -53,7 +56,9 @@ private:
     VoiceState* Find(AudioVoice voice);
     const VoiceState* Find(AudioVoice voice) const;
 
-    std::unordered_map<AudioVoice, VoiceState> voices_;
+    // Live voices by id, oldest (smallest id) first: a flat list, so that voices coming and
+    // going reuse its storage.
+    std::vector<std::pair<AudioVoice, VoiceState>> voices_;
     std::vector<AudioPlayRecord> plays_;
     AudioListenerPose listener_;
     AudioVoice nextVoice_ = 1;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/SilentAudioBackend.h"
+#include "support/AllocationCounter.h"
 
 namespace {
 
@@ -136,6 +137,44 @@ TEST(SilentAudioBackend, SettersChangeALiveVoice) {
     backend.Stop(v);
     backend.SetVolume(v, 1.0f); // a dead voice is ignored
     EXPECT_EQ(backend.Voice(v), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Voices started and ending, over and over, as a gun's shots are: once the lists have their
+// size, the backend allocates nothing for them.
+TEST(SilentAudioBackend, VoicesComingAndGoingAllocateNothing) {
+    engine::SilentAudioBackend backend;
+    const engine::AudioClipRef shot = Clip("shot", 0.25f);
+    auto round = [&](int shots) {
+        for (int i = 0; i < shots; ++i) {
+            backend.Start(Desc(shot));
+            backend.Update(0.1f);
+        }
+    };
+    round(20);
+    backend.ClearPlays();
+    const engine::AudioVoiceDesc desc = Desc(shot);
+    testing_support::ResetAllocationCount();
+    testing_support::ArmAllocationCounter(true);
+    for (int i = 0; i < 20; ++i) {
+        backend.Start(desc);
+        backend.Update(0.1f);
+    }
+    testing_support::ArmAllocationCounter(false);
+    EXPECT_EQ(testing_support::AllocationCount(), 0u);
+    EXPECT_EQ(backend.VoiceCount(), 2u) << "a quarter-second voice outlives two updates of 0.1 s, not three";
+    EXPECT_EQ(backend.Plays().size(), 20u);
+    const engine::AudioVoice newest = backend.Start(desc);
+    const std::vector<engine::AudioVoice> live = backend.LiveVoices();
+    ASSERT_EQ(live.size(), 3u);
+    EXPECT_TRUE(live[0] < live[1] && live[1] < newest && live[2] == newest) << "oldest first";
+    backend.Stop(live[1]);
+    EXPECT_FALSE(backend.IsAlive(live[1]));
+    EXPECT_TRUE(backend.IsAlive(live[0]) && backend.IsAlive(newest));
+    EXPECT_NEAR(backend.Time(live[0]), 0.2f, 1e-6f);
 }
 
 } // namespace
