@@ -9,22 +9,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/math/Euler.h"
-
-namespace {
-
-// Angle in degrees between two rotations (0..180).
-float AngleBetween(const glm::quat& a, const glm::quat& b) {
-    const float d = std::min(std::fabs(glm::dot(a, b)), 1.0f);
-    return glm::degrees(2.0f * std::acos(d));
-}
-
-glm::quat RotateTowards(const glm::quat& from, const glm::quat& to, float maxDegrees) {
-    const float angle = AngleBetween(from, to);
-    if (angle <= maxDegrees || angle == 0.0f) return to;
-    return glm::slerp(from, to, maxDegrees / angle); // glm::slerp takes the shorter way
-}
-
-} // namespace
+#include "game/foundation/Rotations.h"
 
 TransformCoroutine* TransformCoroutine::Create(engine::SceneObject* go, bool autoDestruct) {
     bool own = false;

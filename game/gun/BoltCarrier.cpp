@@ -10,10 +10,11 @@
 #include "engine/core/World.h"
 #include "engine/data/Fields.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/foundation/FieldChecks.h"
+#include "game/foundation/Rotations.h"
 #include "game/foundation/TransformCoroutine.h"
 #include "game/foundation/Utils.h"
 #include "game/gun/GunEvents.h"
-#include "game/gun/GunMath.h"
 #include "game/interaction/LinerInteractionDetector.h"
 
 namespace {
@@ -66,16 +67,10 @@ void BoltCarrier::LoadBulletDetails::DeclareFields(engine::FieldSet<LoadBulletDe
     f.Add("enterNormalizedOfBulletLoad", &LoadBulletDetails::enterNormalizedOfBulletLoad);
     f.AddCustom("loadStartAndEndNormalizedOfHandle",
                 [](LoadBulletDetails& self, const engine::Json& j, engine::FieldReader& r) {
-                    glm::vec2 v(0.0f);
-                    if (!engine::FieldTraits<glm::vec2>::Read(j, v, r)) return false;
-                    if (!(v.x > v.y && v.y > 0.0f && v.x < 1.0f)) {
-                        r.Error("needs 1 > x > y > 0 (the cartridge leaves the lips at x and reaches the chamber "
-                                "mouth at y as the handle closes), got " +
-                                j.dump());
-                        return false;
-                    }
-                    self.loadStartAndEndNormalizedOfHandle = v;
-                    return true;
+                    return ReadChecked(j, self.loadStartAndEndNormalizedOfHandle, r,
+                                       [](glm::vec2 v) { return v.x > v.y && v.y > 0.0f && v.x < 1.0f; },
+                                       "needs 1 > x > y > 0 (the cartridge leaves the lips at x and reaches the "
+                                       "chamber mouth at y as the handle closes)");
                 });
     f.AddCustom("maxLockNormalized", [](LoadBulletDetails& self, const engine::Json& j, engine::FieldReader& r) {
         return ReadFraction(j, self.maxLockNormalized, r);
@@ -88,14 +83,8 @@ void BoltCarrier::DeclareFields(engine::FieldSet<BoltCarrier>& f) {
     f.Add("_maxPoint", &BoltCarrier::_maxPoint);
     f.Add("throwToPoints", &BoltCarrier::throwToPoints);
     f.AddCustom("throwMinAndMaxSpeed", [](BoltCarrier& self, const engine::Json& j, engine::FieldReader& r) {
-        glm::vec2 v(0.0f);
-        if (!engine::FieldTraits<glm::vec2>::Read(j, v, r)) return false;
-        if (!(v.x >= 0.0f && v.x <= v.y)) {
-            r.Error("needs 0 <= x <= y, got " + j.dump());
-            return false;
-        }
-        self.throwMinAndMaxSpeed = v;
-        return true;
+        return ReadChecked(j, self.throwMinAndMaxSpeed, r, [](glm::vec2 v) { return v.x >= 0.0f && v.x <= v.y; },
+                           "needs 0 <= x <= y");
     });
     f.AddCustom("autoHandleMoveRate", [](BoltCarrier& self, const engine::Json& j, engine::FieldReader& r) {
         return ReadPositive(j, self.autoHandleMoveRate, r);

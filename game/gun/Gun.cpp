@@ -9,11 +9,12 @@
 #include "engine/core/World.h"
 #include "engine/data/Fields.h"
 #include "engine/math/Euler.h"
+#include "game/foundation/FieldChecks.h"
 #include "game/foundation/LateCall.h"
+#include "game/foundation/Rotations.h"
 #include "game/foundation/TransformCoroutine.h"
 #include "game/gun/CartridgePool.h"
 #include "game/gun/GunEvents.h"
-#include "game/gun/GunMath.h"
 #include "game/gun/GunSettings.h"
 #include "game/interaction/Handle.h"
 #include "game/interaction/InputController.h"
@@ -36,25 +37,15 @@ void Gun::BoltCarrierDetails::DeclareFields(engine::FieldSet<BoltCarrierDetails>
     f.Add("boltCarrier", &BoltCarrierDetails::boltCarrier);
     f.AddCustom("rotateStartAndEndNormalizedForPull",
                 [](BoltCarrierDetails& self, const engine::Json& j, engine::FieldReader& r) {
-                    glm::vec2 v(0.0f);
-                    if (!engine::FieldTraits<glm::vec2>::Read(j, v, r)) return false;
-                    if (!(v.x < v.y)) {
-                        r.Error("needs x < y (the tilt ramps up while pulling from x to y), got " + j.dump());
-                        return false;
-                    }
-                    self.rotateStartAndEndNormalizedForPull = v;
-                    return true;
+                    return ReadChecked(j, self.rotateStartAndEndNormalizedForPull, r,
+                                       [](glm::vec2 v) { return v.x < v.y; },
+                                       "needs x < y (the tilt ramps up while pulling from x to y)");
                 });
     f.AddCustom("rotateStartAndEndNormalizedForPush",
                 [](BoltCarrierDetails& self, const engine::Json& j, engine::FieldReader& r) {
-                    glm::vec2 v(0.0f);
-                    if (!engine::FieldTraits<glm::vec2>::Read(j, v, r)) return false;
-                    if (!(v.x > v.y)) {
-                        r.Error("needs x > y (the tilt ramps down while pushing from x to y), got " + j.dump());
-                        return false;
-                    }
-                    self.rotateStartAndEndNormalizedForPush = v;
-                    return true;
+                    return ReadChecked(j, self.rotateStartAndEndNormalizedForPush, r,
+                                       [](glm::vec2 v) { return v.x > v.y; },
+                                       "needs x > y (the tilt ramps down while pushing from x to y)");
                 });
     f.Add("startRotation", &BoltCarrierDetails::startRotation);
     f.Add("endRotation", &BoltCarrierDetails::endRotation);
@@ -75,25 +66,12 @@ void Gun::SafetySwitchDetails::DeclareFields(engine::FieldSet<SafetySwitchDetail
 }
 
 void Gun::ShootDetails::DeclareFields(engine::FieldSet<ShootDetails>& f) {
-    f.AddCustom("gunRisingInterval", [](ShootDetails& self, const engine::Json& j, engine::FieldReader& r) {
-        glm::vec2 v(0.0f);
-        if (!engine::FieldTraits<glm::vec2>::Read(j, v, r)) return false;
-        if (!(v.x >= 0.0f && v.x < v.y)) {
-            r.Error("needs 0 <= start < end, got " + j.dump());
-            return false;
-        }
-        self.gunRisingInterval = v;
-        return true;
+    const auto interval = [](glm::vec2 v) { return v.x >= 0.0f && v.x < v.y; };
+    f.AddCustom("gunRisingInterval", [interval](ShootDetails& self, const engine::Json& j, engine::FieldReader& r) {
+        return ReadChecked(j, self.gunRisingInterval, r, interval, "needs 0 <= start < end");
     });
-    f.AddCustom("gunLoweringInterval", [](ShootDetails& self, const engine::Json& j, engine::FieldReader& r) {
-        glm::vec2 v(0.0f);
-        if (!engine::FieldTraits<glm::vec2>::Read(j, v, r)) return false;
-        if (!(v.x >= 0.0f && v.x < v.y)) {
-            r.Error("needs 0 <= start < end, got " + j.dump());
-            return false;
-        }
-        self.gunLoweringInterval = v;
-        return true;
+    f.AddCustom("gunLoweringInterval", [interval](ShootDetails& self, const engine::Json& j, engine::FieldReader& r) {
+        return ReadChecked(j, self.gunLoweringInterval, r, interval, "needs 0 <= start < end");
     });
 }
 

@@ -5,10 +5,11 @@
 #include "engine/core/World.h"
 #include "engine/data/Fields.h"
 #include "engine/render/Camera.h"
+#include "game/foundation/FieldChecks.h"
+#include "game/foundation/Rotations.h"
 #include "game/foundation/TransformCoroutine.h"
 #include "game/foundation/Utils.h"
 #include "game/gun/GunEvents.h"
-#include "game/gun/GunMath.h"
 #include "game/interaction/MultiLinerInteractionDetector.h"
 
 namespace {

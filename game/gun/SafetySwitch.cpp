@@ -5,8 +5,8 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/data/Fields.h"
 #include "engine/render/Camera.h"
+#include "game/foundation/FieldChecks.h"
 #include "game/foundation/TransformCoroutine.h"
-#include "game/gun/GunMath.h"
 
 void SafetySwitch::DeclareFields(engine::FieldSet<SafetySwitch>& f) {
     f.AddCustom("positionPoints", [](SafetySwitch& self, const engine::Json& j, engine::FieldReader& r) {

@@ -7,9 +7,9 @@
 
 #include "engine/data/Fields.h"
 #include "engine/math/Euler.h"
+#include "game/foundation/FieldChecks.h"
 #include "game/foundation/TransformCoroutine.h"
 #include "game/foundation/Utils.h"
-#include "game/gun/GunMath.h"
 #include "game/interaction/AngularInteractionDetector.h"
 #include "game/interaction/LinerInteractionDetector.h"
 
@@ -19,14 +19,10 @@ void TriggerHolder::DeclareFields(engine::FieldSet<TriggerHolder>& f) {
     f.Add("_rotate", &TriggerHolder::_rotate);
     f.Add("direction", &TriggerHolder::direction);
     f.AddCustom("minAndMaxLocalAngle", [](TriggerHolder& self, const engine::Json& j, engine::FieldReader& r) {
-        glm::vec2 v(0.0f);
-        if (!engine::FieldTraits<glm::vec2>::Read(j, v, r)) return false;
-        if (!(v.x >= 0.0f && v.x < 360.0f && v.y >= 0.0f && v.y < 360.0f) || v.x == v.y) {
-            r.Error("needs two different angles in 0..360 (rest, pulled), got " + j.dump());
-            return false;
-        }
-        self.minAndMaxLocalAngle_ = v;
-        return true;
+        return ReadChecked(
+            j, self.minAndMaxLocalAngle_, r,
+            [](glm::vec2 v) { return v.x >= 0.0f && v.x < 360.0f && v.y >= 0.0f && v.y < 360.0f && v.x != v.y; },
+            "needs two different angles in 0..360 (rest, pulled)");
     });
     f.Add("_minPoint", &TriggerHolder::_minPoint);
     f.Add("_maxPoint", &TriggerHolder::_maxPoint);

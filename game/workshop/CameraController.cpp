@@ -12,16 +12,11 @@
 #include "engine/data/Fields.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/Camera.h"
+#include "game/foundation/Utils.h"
 #include "game/interaction/InputController.h"
 
 namespace {
 constexpr glm::vec3 kUp(0.0f, 1.0f, 0.0f);
-
-float AngleBetween(const glm::vec3& a, const glm::vec3& b) {
-    const float la = glm::length(a), lb = glm::length(b);
-    if (la < 1e-12f || lb < 1e-12f) return 0.0f;
-    return glm::degrees(std::acos(std::clamp(glm::dot(a, b) / (la * lb), -1.0f, 1.0f)));
-}
 
 glm::vec3 SafeNormalize(const glm::vec3& v) {
     const float l = glm::length(v);
@@ -57,7 +52,7 @@ CameraController::CamAutoRotator::CamAutoRotator(engine::Transform& camera, cons
     const glm::vec3 t = moveToPos - center;
     _startRadius = glm::length(s);
     _endRadius = glm::length(t);
-    _targetRotAngle = AngleBetween(t, s);
+    _targetRotAngle = Utils::Angle(t, s);
     _crossDirection = SafeNormalize(glm::cross(s, t));
     // Start and target in a line through the centre: any axis across the line will do.
     if (glm::length(_crossDirection) < 0.5f && _targetRotAngle > 1.0f) {

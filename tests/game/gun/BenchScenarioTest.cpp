@@ -6,7 +6,7 @@
 #include "BenchFixture.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SilentAudioBackend.h"
-#include "game/gun/GunMath.h"
+#include "game/foundation/Rotations.h"
 
 namespace gun_test {
 namespace {

@@ -300,13 +300,14 @@ std::string PendingFeedName(const ::testing::TestParamInfo<std::tuple<float, flo
     static const char* const names[] = {"LetGoGrabLetGo", "LetGoGrabPushHome", "HoldPushedHome", "TapsDuringTheReturn",
                                         "GrabDuringTheShotCycle"};
     const auto& [step, speedFactor, hands] = info.param;
-    return "Step1in" + std::to_string(std::lround(1.0f / step)) + "_Speed" + std::to_string(std::lround(speedFactor * 10)) +
-           "Tenths_" + names[static_cast<int>(hands)];
+    return "Step1in" + std::to_string(std::lround(1.0f / step)) + "_Speed" +
+           std::to_string(std::lround(speedFactor * 10)) + "Tenths_" + names[static_cast<int>(hands)];
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PendingFeed,
-    ::testing::Combine(::testing::Values(1.0f / 30.0f, 1.0f / 60.0f, 1.0f / 240.0f), ::testing::Values(0.5f, 1.0f, 2.0f),
+    ::testing::Combine(::testing::Values(1.0f / 30.0f, 1.0f / 60.0f, 1.0f / 240.0f),
+                       ::testing::Values(0.5f, 1.0f, 2.0f),
                        ::testing::Values(Hands::LetGoGrabLetGo, Hands::LetGoGrabPushHome, Hands::HoldPushedHome,
                                          Hands::TapsDuringTheReturn, Hands::GrabDuringTheShotCycle)),
     PendingFeedName);

@@ -8,8 +8,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/foundation/Rotations.h"
 #include "game/gun/CartridgePool.h"
-#include "game/gun/GunMath.h"
 
 namespace gun_test {
 namespace {

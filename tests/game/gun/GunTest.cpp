@@ -10,8 +10,8 @@
 #include "engine/audio/SilentAudioBackend.h"
 #include "engine/core/Log.h"
 #include "game/foundation/LateCall.h"
+#include "game/foundation/Rotations.h"
 #include "game/foundation/TransformCoroutine.h"
-#include "game/gun/GunMath.h"
 #include "game/interaction/AngularInteractionDetector.h"
 #include "game/interaction/InputController.h"
 
@@ -168,7 +168,8 @@ TEST_P(RerackTilt, TheSettlingStopsAndTheSmootherAloneTiltsTheGun) {
     engine::Transform& root = gun->GetTransform();
     Gun::BoltCarrierDetails& d = gun->MBoltCarrierDetails();
     const auto smootherTilt = [&] {
-        return engine::EulerToQuat(glm::mix(d.startRotation, d.endRotation, d.pullWithPushSmoother().resultNormalized()));
+        const float t = d.pullWithPushSmoother().resultNormalized();
+        return engine::EulerToQuat(glm::mix(d.startRotation, d.endRotation, t));
     };
     // Pulled fully back, then pushed home in one stroke: the gun comes to rest leaning over.
     Down(*Bolt().touchableGO());

@@ -1,7 +1,7 @@
 // The magazine holder on the bench's carbine: the path's ends, the drop point, a magazine
 // grabbed again while it slides home, loading without a refill, and the release button.
 #include "BenchFixture.h"
-#include "game/gun/GunMath.h"
+#include "game/foundation/Rotations.h"
 
 namespace gun_test {
 namespace {

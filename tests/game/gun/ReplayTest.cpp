@@ -132,9 +132,9 @@ TEST(BenchReplay, TheMagazineOutAndInByHandThenDroppedAndReloaded) {
     for (const auto& l : lines)
         if (l["event"] != "probe" && l["event"] != "cartridgeChambered")
             sequence.push_back(l["event"] == "gunMode" ? "mode " + l["mode"].get<std::string>() : l["event"].get<std::string>());
-    EXPECT_EQ(sequence, (std::vector<std::string>{"mode LOADING", "cartridgeFed", "mode NONE", "mode RELOADING", "mode NONE",
-                                                  "mode RELOADING", "magazineOut", "magazineIn", "reloadStart",
-                                                  "mode NONE", "reloadFinish"}));
+    EXPECT_EQ(sequence, (std::vector<std::string>{"mode LOADING", "cartridgeFed", "mode NONE", "mode RELOADING",
+                                                  "mode NONE", "mode RELOADING", "magazineOut", "magazineIn",
+                                                  "reloadStart", "mode NONE", "reloadFinish"}));
     EXPECT_EQ(Named(lines, "magazineOut").at(0)["magazine"], 29) << "it left with what it held";
     EXPECT_EQ(Named(lines, "magazineIn").at(0)["magazine"], 30) << "it came back full";
     EXPECT_EQ(ProbeValue(lines, 3), "NONE");

@@ -5,7 +5,7 @@
 #include "CarrierFixture.h"
 #include "engine/core/Log.h"
 #include "engine/data/Fields.h"
-#include "game/gun/GunMath.h"
+#include "game/foundation/Rotations.h"
 #include "game/gun/SafetySwitch.h"
 
 namespace gun_test {
