@@ -199,14 +199,21 @@ glm::vec3 BulletScene::Gravity() const { return ToGlm(impl_->world.getGravity())
 
 // ---------------------------------------------------------------- parts
 
+namespace {
+
+// One of the spares, or a new one.
+template <typename T>
+T* Reuse(std::vector<std::unique_ptr<T>>& spares) {
+    if (spares.empty()) return new T();
+    T* t = spares.back().release();
+    spares.pop_back();
+    return t;
+}
+
+} // namespace
+
 BulletScene::Part* BulletScene::CreatePart(void* user) {
-    Part* part = nullptr;
-    if (impl_->spareParts.empty()) {
-        part = new Part();
-    } else {
-        part = impl_->spareParts.back().release();
-        impl_->spareParts.pop_back();
-    }
+    Part* part = Reuse(impl_->spareParts);
     part->user = user;
     part->index = impl_->parts.size();
     impl_->parts.push_back(part);
@@ -349,13 +356,7 @@ BulletScene::Body* BulletScene::AttachedBody(const Part* part) const { return pa
 // ---------------------------------------------------------------- bodies
 
 BulletScene::Body* BulletScene::CreateBody(void* user, const BodyDesc& desc, const Pose& pose) {
-    Body* body = nullptr;
-    if (impl_->spareBodies.empty()) {
-        body = new Body();
-    } else {
-        body = impl_->spareBodies.back().release();
-        impl_->spareBodies.pop_back();
-    }
+    Body* body = Reuse(impl_->spareBodies);
     body->user = user;
     body->compound = std::make_unique<btCompoundShape>(true, 0);
     btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, body->compound.get(), btVector3(1, 1, 1));

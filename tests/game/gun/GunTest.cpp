@@ -228,19 +228,16 @@ TEST_P(DestroyedMidMove, LeavesWhatItMovedWhereItWas) {
         moved = &Selector().GetTransform();
         break;
     case MidMove::MagazineSlidingHome:
+    case MidMove::MagazineDropping: {
+        // Let go short of the drop point it slides home; past it, it drops.
+        const float pulled = GetParam() == MidMove::MagazineDropping ? 0.2f : 0.03f;
         Down(*Holder().touchableGO());
-        MoveWorld(seat, seat + glm::vec3(0, -0.03f, 0), 3);
+        MoveWorld(seat, seat + glm::vec3(0, -pulled, 0), 4);
         Up();
         part = &Holder();
         moved = Holder().magazineHandleRef();
         break;
-    case MidMove::MagazineDropping:
-        Down(*Holder().touchableGO());
-        MoveWorld(seat, seat + glm::vec3(0, -0.2f, 0), 4);
-        Up();
-        part = &Holder();
-        moved = Holder().magazineHandleRef();
-        break;
+    }
     }
     ASSERT_NE(moved, nullptr);
     engine::SceneObject& object = part->Owner();
