@@ -34,6 +34,7 @@ struct Fed {
 
 class CartridgePoolTest : public BenchFixture {
 protected:
+    explicit CartridgePoolTest(float frameStep = 1.0f / 30.0f) : BenchFixture(frameStep) {}
     CartridgePool& Pool() { return *gun->Owner().GetComponent<CartridgePool>(); }
 
     Fed Look(const Bullet& bullet) {
@@ -59,7 +60,13 @@ protected:
     }
 };
 
-TEST_F(CartridgePoolTest, TheGunMakesAMagazineAndAChamberOfCartridgesAndFeedsThemAgain) {
+// At two frame steps: cartridges come back when their two seconds are up, whatever the step.
+class PooledFeeds : public CartridgePoolTest, public ::testing::WithParamInterface<float> {
+protected:
+    PooledFeeds() : CartridgePoolTest(GetParam()) {}
+};
+
+TEST_P(PooledFeeds, TheGunMakesAMagazineAndAChamberOfCartridgesAndFeedsThemAgain) {
     ASSERT_EQ(Pool().Size(), 31u) << "30 in the magazine and one in the chamber";
     EXPECT_EQ(Pool().Spare(), 31u);
     GunSettings::unlimitedAmmo = true;
@@ -74,7 +81,7 @@ TEST_F(CartridgePoolTest, TheGunMakesAMagazineAndAChamberOfCartridgesAndFeedsThe
     RackBolt();
     TapSelector();
     PullTrigger();
-    ASSERT_TRUE(RunUntil([&] { return fedCount >= 80; }, 1200));
+    ASSERT_TRUE(RunUntil([&] { return fedCount >= 80; }, static_cast<int>(30.0f / GetParam())));
     ReleaseTrigger();
     GunEvents::CartridgeFed.Remove(token);
     GunSettings::unlimitedAmmo = false;
@@ -102,6 +109,8 @@ TEST_F(CartridgePoolTest, TheGunMakesAMagazineAndAChamberOfCartridgesAndFeedsThe
     }
     EXPECT_GT(reused, 0) << "fired, thrown and fed again";
 }
+
+INSTANTIATE_TEST_SUITE_P(FrameSteps, PooledFeeds, ::testing::Values(1.0f / 30.0f, 1.0f / 60.0f));
 
 TEST_F(CartridgePoolTest, SparesTakeNoPartInPhysicsAndGoWithTheGun) {
     engine::PhysicsWorld& physics = engine::PhysicsWorld::Of(World());
