@@ -6,7 +6,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/gun/GunMath.h"
+#include "game/foundation/FieldChecks.h"
 
 void ImpactSound::DeclareFields(engine::FieldSet<ImpactSound>& f) {
     f.Add("_clip", &ImpactSound::_clip);

@@ -21,7 +21,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderResources.h"
-#include "game/gun/GunMath.h"
+#include "game/foundation/Rotations.h"
 #include "game/workshop/GunFraming.h"
 
 namespace gun_test {
