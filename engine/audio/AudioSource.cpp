@@ -141,7 +141,10 @@ void AudioSource::PlayOneShot(AudioClipRef clip, float volumeScale) {
     if (!clip || !CanPlay("PlayOneShot")) return;
     const float scale = std::isfinite(volumeScale) ? std::max(0.0f, volumeScale) : 0.0f;
     const AudioVoice v = system_->StartVoice(Describe(std::move(clip), _volume * scale, false, 0.0f, true));
-    if (v) oneShots_.push_back({v, scale});
+    if (!v) return;
+    // A few overlapping one-shots are kept without growing the list again.
+    if (oneShots_.capacity() == 0) oneShots_.reserve(4);
+    oneShots_.push_back({v, scale});
 }
 
 void AudioSource::Stop() {

@@ -58,7 +58,8 @@ PhysicsWorld& PhysicsWorld::Of(World& world) {
     return world.AddSystem<PhysicsWorld>();
 }
 
-PhysicsWorld::PhysicsWorld() : scene_(std::make_unique<physics::BulletScene>()) {}
+// Room for a busy step's new contacts up front, so the first flurry of landings allocates nothing.
+PhysicsWorld::PhysicsWorld() : scene_(std::make_unique<physics::BulletScene>()) { collisions_.reserve(64); }
 
 PhysicsWorld::~PhysicsWorld() {
     // Components normally leave before the world's systems go; unhook any that did not.

@@ -30,22 +30,33 @@ float ImpactSound::VolumeFor(float speed) const {
     return _volume * std::clamp((speed - _minSpeed) / (_fullSpeed - _minSpeed), 0.0f, 1.0f);
 }
 
-void ImpactSound::OnEnabled() {
+// The body and the voice are the object's own for its whole life, so a pooled case that is
+// put away and fed again subscribes and allocates nothing per shot.
+void ImpactSound::OnCreated() {
     body_ = Owner().GetComponent<engine::Rigidbody>();
     if (engine::Rigidbody* body = body_.Get()) body->OnCollisionEnter.Add(this, &ImpactSound::OnCollision);
+    engine::AudioSource* source = Owner().GetComponent<engine::AudioSource>();
+    if (!source) {
+        source = Owner().AddComponent<engine::AudioSource>();
+        source->SetSpatialBlend(1.0f);
+    }
+    source_ = source;
 }
 
-void ImpactSound::OnDisabled() {
+void ImpactSound::OnDestroyed() {
     if (engine::Rigidbody* body = body_.Get()) body->OnCollisionEnter.Remove(this, &ImpactSound::OnCollision);
     body_ = nullptr;
 }
 
 void ImpactSound::OnCollision(const engine::Collision& collision) {
+    if (!IsActiveAndEnabled()) return;
     const float volume = VolumeFor(collision.impactSpeed);
-    if (volume <= 0.0f || !_clip) return;
+    engine::AudioSource* source = source_.Get();
+    if (volume <= 0.0f || !_clip || !source) return;
     const double now = GetWorld().GetTime().time;
     if (now - lastPlayed_ < _interval) return;
     lastPlayed_ = now;
     ++played_;
-    engine::AudioSource::PlayClipAtPoint(_clip, collision.point, volume);
+    // The case is where it struck: its own source plays the clink there.
+    source->PlayOneShot(_clip, volume);
 }

@@ -1,8 +1,9 @@
 // ImpactSound: a body that clinks when it lands. On each new contact of the Rigidbody on its
-// object (an ejected case striking the bench or the floor) it plays `_clip` at the contact
-// point, louder the harder the strike: silent below `_minSpeed`, full `_volume` from
-// `_fullSpeed` up. Contacts closer together than `_interval` seconds make one sound, so a
-// case rattling to rest clinks a few times rather than every step.
+// object (an ejected case striking the bench or the floor) it plays `_clip` through the
+// object's own audio source (a fully spatial one is added when the object has none), louder
+// the harder the strike: silent below `_minSpeed`, full `_volume` from `_fullSpeed` up.
+// Contacts closer together than `_interval` seconds make one sound, so a case rattling to
+// rest clinks a few times rather than every step.
 //
 // Designer fields: "_clip" (an audio clip), "_minSpeed" and "_fullSpeed" (m/s, not below 0),
 // "_volume" (0..1), "_interval" (seconds, not below 0).
@@ -14,6 +15,7 @@
 #include "engine/data/Fields.h"
 
 namespace engine {
+class AudioSource;
 class Rigidbody;
 struct Collision;
 } // namespace engine
@@ -27,8 +29,8 @@ public:
     int played() const { return played_; }
 
 protected:
-    void OnEnabled() override;
-    void OnDisabled() override;
+    void OnCreated() override;
+    void OnDestroyed() override;
 
 private:
     void OnCollision(const engine::Collision& collision);
@@ -39,6 +41,7 @@ private:
     float _volume = 1.0f;
     float _interval = 0.06f;
     engine::Handle<engine::Rigidbody> body_;
+    engine::Handle<engine::AudioSource> source_;
     double lastPlayed_ = -1e9;
     int played_ = 0;
 };

@@ -182,7 +182,13 @@ std::unique_ptr<btCollisionShape> BuildConvex(const ShapeDesc& d) {
 
 } // namespace
 
-BulletScene::BulletScene() : impl_(std::make_unique<Impl>()) { impl_->world.setGravity(btVector3(0, -9.81f, 0)); }
+BulletScene::BulletScene() : impl_(std::make_unique<Impl>()) {
+    impl_->world.setGravity(btVector3(0, -9.81f, 0));
+    // Contact lists sized for a busy step up front, so steady play does not grow them.
+    impl_->touching.reserve(128);
+    impl_->touchingNext.reserve(128);
+    impl_->began.reserve(64);
+}
 
 BulletScene::~BulletScene() {
     // Bodies first: destroying one hands its parts back as standalone objects.

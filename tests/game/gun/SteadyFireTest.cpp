@@ -1,7 +1,5 @@
 // Continuous fire on the bench, with no trace open, once it is steady: what each shot
-// allocates, charged to the source folder that asked for the memory. Nothing may allocate but
-// engine/core's lifecycle walks (the lists they collect a subtree and its components into, and
-// the first-frame queue of components woken again): those are listed, not counted.
+// allocates, charged to the source folder that asked for the memory. Nothing may allocate.
 #include <cstdlib>
 #include <iostream>
 
@@ -18,7 +16,7 @@ protected:
     int FramesFor(float seconds) const { return static_cast<int>(seconds / GetParam()); }
 };
 
-TEST_P(SteadyFire, AShotAllocatesNothingOutsideTheCoreLifecycleWalks) {
+TEST_P(SteadyFire, AShotAllocatesNothing) {
     GunSettings::unlimitedAmmo = true; // fire on and on from the one magazine
     events.Stop();                     // its lines would count
     int shots = 0;
@@ -44,16 +42,14 @@ TEST_P(SteadyFire, AShotAllocatesNothingOutsideTheCoreLifecycleWalks) {
 
     ASSERT_GT(fired, 20) << "the gun kept firing";
     EXPECT_EQ(gun->CurrentMode(), GunMode::SHOOTING);
-    std::size_t outsideCore = 0;
     std::cout << "[ steady fire at 1/" << static_cast<int>(1.0f / GetParam() + 0.5f) << " s ] " << fired
               << " shots, " << static_cast<double>(total) / fired << " allocations a shot:";
     for (const auto& [folder, count] : byFolder) {
         std::cout << " " << folder << " " << static_cast<double>(count) / fired;
-        if (folder != "engine/core") outsideCore += count;
     }
     std::cout << "\n";
     ASSERT_EQ(byFolder.count("unsymbolized"), 0u) << "addr2line and the debug information are needed";
-    EXPECT_EQ(outsideCore, 0u) << "allocations while firing, anywhere but engine/core";
+    EXPECT_EQ(total, 0u) << "allocations while firing (BW_ALLOCATION_LINES=1 lists their lines)";
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameSteps, SteadyFire, ::testing::Values(1.0f / 30.0f, 1.0f / 60.0f));
