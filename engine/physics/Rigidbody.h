@@ -1,10 +1,13 @@
 // Rigidbody: puts its object under the physics simulation.
 //
 // The colliders on the body's object and its descendants (up to a nearer body) form its
-// shape. A dynamic body is moved by gravity, forces and contacts, and writes its world
-// position and rotation to the transform after each physics step; moving the transform
-// by hand teleports it. A kinematic body follows its transform and pushes dynamic bodies.
-// Velocities are in world space: metres per second, and degrees per second about each axis.
+// shape. Its centre of mass is the middle of their volume (triggers and mesh colliders do not
+// count; with none it is the object's origin), so a case whose collider reaches from its
+// base to its tip turns about its middle. A dynamic body is moved by gravity, forces and
+// contacts, and writes its world position and rotation to the transform after each physics
+// step; moving the transform by hand teleports it. A kinematic body follows its transform
+// and pushes dynamic bodies. Velocities are in world space: metres per second (of the centre
+// of mass), and degrees per second about each axis.
 #pragma once
 
 #include <glm/vec3.hpp>

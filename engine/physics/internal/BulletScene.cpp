@@ -26,6 +26,8 @@ Pose ToPose(const btTransform& t) { return Pose{ToGlm(t.getOrigin()), ToGlm(t.ge
 
 bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+btTransform Shift(const btVector3& by) { return btTransform(btQuaternion::getIdentity(), by); }
+
 } // namespace
 
 // The triangles of a mesh part, copied so that the shape never points at the caller's memory.
@@ -44,6 +46,7 @@ struct BulletScene::Part {
     std::unique_ptr<MeshData> meshData;
     Body* body = nullptr;
     btTransform pose = btTransform::getIdentity(); // world pose when standalone, local to the body otherwise
+    float volume = 0.0f; // of a convex shape: its weight in its body's centre of mass
     // Standalone parts, and attached parts that cannot sit in a compound (triggers, meshes),
     // are their own static collision object; the latter follow their body after each step.
     std::unique_ptr<btCollisionObject> object;
@@ -57,6 +60,11 @@ struct BulletScene::Part {
 struct BulletScene::Body {
     void* user = nullptr;
     BodyDesc desc;
+    // The centre of mass in the body's own frame (where its parts are placed): the middle of
+    // its solid parts' volume. Bullet turns a body about its transform's origin, so the rigid
+    // body stands at the body's frame moved by this, and its compound's children are placed
+    // about it.
+    btVector3 centre{0, 0, 0};
     btVector3 linearBefore{0, 0, 0}; // velocities at the start of the last step
     btVector3 angularBefore{0, 0, 0};
     std::unique_ptr<btCompoundShape> compound;
@@ -88,6 +96,9 @@ struct BulletScene::Impl {
 };
 
 namespace {
+
+// The body's own frame in the world: its parts' poses are local to it.
+btTransform Frame(const BulletScene::Body& body) { return body.rigid->getWorldTransform() * Shift(-body.centre); }
 
 BulletScene::Part* PartOfHit(const btCollisionWorld::LocalRayResult& r) {
     const btCollisionObject* object = r.m_collisionObject;
@@ -178,6 +189,28 @@ std::unique_ptr<btCollisionShape> BuildConvex(const ShapeDesc& d) {
     case ShapeKind::Mesh: break;
     }
     return nullptr;
+}
+
+// The volume of the shape BuildConvex makes from `d`.
+float ConvexVolume(const ShapeDesc& d) {
+    constexpr float kPi = 3.14159265f;
+    switch (d.kind) {
+    case ShapeKind::Box: {
+        const glm::vec3 h = glm::max(glm::abs(d.halfExtents), glm::vec3(kMinExtent));
+        return 8.0f * h.x * h.y * h.z;
+    }
+    case ShapeKind::Sphere: {
+        const float r = std::max(std::abs(d.radius), kMinExtent);
+        return 4.0f / 3.0f * kPi * r * r * r;
+    }
+    case ShapeKind::Capsule: {
+        const float r = std::max(std::abs(d.radius), kMinExtent);
+        const float between = std::max(std::abs(d.height) - 2.0f * r, 0.0f);
+        return kPi * r * r * between + 4.0f / 3.0f * kPi * r * r * r;
+    }
+    case ShapeKind::Mesh: break;
+    }
+    return 0.0f;
 }
 
 } // namespace
@@ -284,6 +317,7 @@ bool BulletScene::SetShape(Part* part, const ShapeDesc& d) {
     Detach(part);
     part->shape.reset();
     part->meshData.reset();
+    part->volume = 0.0f;
     part->mesh = d.kind == ShapeKind::Mesh;
     if (part->mesh) {
         if (!d.vertices || !d.indices || d.indices->size() < 3 || d.indices->size() % 3 != 0) return false;
@@ -307,10 +341,11 @@ bool BulletScene::SetShape(Part* part, const ShapeDesc& d) {
         part->meshData = std::move(data);
     } else {
         part->shape = BuildConvex(d);
+        part->volume = ConvexVolume(d);
     }
     if (!part->shape) return false;
     part->shape->setUserPointer(part);
-    Link(impl_->world, *part, part->body ? part->body->rigid->getWorldTransform() : btTransform::getIdentity());
+    Link(impl_->world, *part, part->body ? Frame(*part->body) : btTransform::getIdentity());
     if (part->inCompound) RefreshBody(part->body);
     return true;
 }
@@ -329,7 +364,7 @@ void BulletScene::SetTrigger(Part* part, bool trigger) {
     if (part->trigger == trigger) return;
     Detach(part);
     part->trigger = trigger;
-    Link(impl_->world, *part, part->body ? part->body->rigid->getWorldTransform() : btTransform::getIdentity());
+    Link(impl_->world, *part, part->body ? Frame(*part->body) : btTransform::getIdentity());
     if (part->inCompound) RefreshBody(part->body);
 }
 
@@ -338,12 +373,9 @@ void BulletScene::Place(Part* part, Body* body, const Pose& pose) {
     if (part->body == body) {
         part->pose = t;
         if (part->inCompound) {
-            btCompoundShape& compound = *body->compound;
-            for (int i = 0; i < compound.getNumChildShapes(); ++i)
-                if (compound.getChildShape(i) == part->shape.get()) compound.updateChildTransform(i, t, true);
-            RefreshBody(body);
+            RefreshBody(body); // places the compound's children again
         } else if (part->inWorld) {
-            part->object->setWorldTransform(body ? body->rigid->getWorldTransform() * t : t);
+            part->object->setWorldTransform(body ? Frame(*body) * t : t);
             impl_->world.updateSingleAabb(part->object.get());
         }
         return;
@@ -353,7 +385,7 @@ void BulletScene::Place(Part* part, Body* body, const Pose& pose) {
     part->body = body;
     part->pose = t;
     if (body) body->parts.push_back(part);
-    Link(impl_->world, *part, body ? body->rigid->getWorldTransform() : btTransform::getIdentity());
+    Link(impl_->world, *part, body ? Frame(*body) : btTransform::getIdentity());
     if (part->inCompound) RefreshBody(body);
 }
 
@@ -364,6 +396,7 @@ BulletScene::Body* BulletScene::AttachedBody(const Part* part) const { return pa
 BulletScene::Body* BulletScene::CreateBody(void* user, const BodyDesc& desc, const Pose& pose) {
     Body* body = Reuse(impl_->spareBodies);
     body->user = user;
+    body->centre = btVector3(0, 0, 0);
     body->compound = std::make_unique<btCompoundShape>(true, 0);
     btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, body->compound.get(), btVector3(1, 1, 1));
     info.m_startWorldTransform = ToBt(pose);
@@ -379,7 +412,7 @@ BulletScene::Body* BulletScene::CreateBody(void* user, const BodyDesc& desc, con
 
 void BulletScene::DestroyBody(Body* body) {
     if (!body) return;
-    const btTransform world = body->rigid->getWorldTransform();
+    const btTransform world = Frame(*body);
     // Detaching and linking a part leaves the body's list of parts as it is.
     for (Part* part : body->parts) {
         Detach(part);
@@ -394,16 +427,45 @@ void BulletScene::DestroyBody(Body* body) {
     // Emptied but for the capacity of its list of parts.
     body->user = nullptr;
     body->desc = BodyDesc{};
+    body->centre = btVector3(0, 0, 0);
     body->rigid.reset();
     body->compound.reset();
     impl_->spareBodies.emplace_back(body);
     --bodyCount_;
 }
 
+// Puts the centre of mass at the middle of the solid parts' volume (the body's origin when it
+// has none) and places the compound's children about it. The body's frame stays where it is and
+// the rigid body's transform moves with the centre. The linear velocity stays the centre's as it
+// was: a body that rejoins the world is given its saved velocity before its parts are back.
+void BulletScene::Recentre(Body* body) {
+    btCompoundShape& compound = *body->compound;
+    btVector3 sum(0, 0, 0);
+    btScalar volume = 0;
+    for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+        const auto* part = static_cast<const Part*>(compound.getChildShape(i)->getUserPointer());
+        sum += part->pose.getOrigin() * part->volume;
+        volume += part->volume;
+    }
+    const btVector3 centre = volume > 0 ? sum / volume : btVector3(0, 0, 0);
+    for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+        const auto* part = static_cast<const Part*>(compound.getChildShape(i)->getUserPointer());
+        compound.updateChildTransform(i, Shift(-centre) * part->pose, false);
+    }
+    if (centre == body->centre) return;
+    btRigidBody& rigid = *body->rigid;
+    const btTransform move = Shift(-body->centre) * Shift(centre);
+    rigid.setWorldTransform(rigid.getWorldTransform() * move);
+    // A kinematic body's step velocity comes from its last pose: shift that as well.
+    rigid.setInterpolationWorldTransform(rigid.getInterpolationWorldTransform() * move);
+    body->centre = centre;
+}
+
 // Mass, inertia, gravity and the swept sphere follow the body's description and its compound.
 void BulletScene::RefreshBody(Body* body) {
     btRigidBody& rigid = *body->rigid;
     btCompoundShape& compound = *body->compound;
+    Recentre(body);
     compound.recalculateLocalAabb();
     if (body->desc.kinematic) {
         rigid.setMassProps(0.0f, btVector3(0, 0, 0));
@@ -460,15 +522,16 @@ void BulletScene::SetBodyDesc(Body* body, const BodyDesc& desc) {
 
 const BodyDesc& BulletScene::GetBodyDesc(const Body* body) const { return body->desc; }
 
-Pose BulletScene::BodyPose(const Body* body) const { return ToPose(body->rigid->getWorldTransform()); }
+Pose BulletScene::BodyPose(const Body* body) const { return ToPose(Frame(*body)); }
 
 void BulletScene::SetBodyPose(Body* body, const Pose& pose) {
     btRigidBody& rigid = *body->rigid;
     const btTransform t = ToBt(pose);
-    rigid.setWorldTransform(t);
+    const btTransform atCentre = t * Shift(body->centre);
+    rigid.setWorldTransform(atCentre);
     // A kinematic body keeps its last pose as the start of the move, so the step derives its velocity.
     if (!body->desc.kinematic) {
-        rigid.setInterpolationWorldTransform(t);
+        rigid.setInterpolationWorldTransform(atCentre);
         rigid.activate(true);
     }
     impl_->world.updateSingleAabb(&rigid);
@@ -591,7 +654,7 @@ void BulletScene::Step(float dt) {
     // Parts that cannot ride in a compound follow their body's new pose.
     for (Body* body : impl_->bodies) {
         if (body->desc.kinematic) continue;
-        const btTransform& t = body->rigid->getWorldTransform();
+        const btTransform t = Frame(*body);
         for (Part* part : body->parts)
             if (part->inWorld) {
                 part->object->setWorldTransform(t * part->pose);

@@ -3,7 +3,9 @@
 // It knows nothing of scene objects. It holds parts (one collision shape each, with a
 // layer, a trigger flag and an opaque user pointer) and bodies (rigid bodies). A part
 // stands alone at a world pose, or is attached to a body at a pose local to it; the
-// parts of one body form its compound shape. Rays filter by the parts' layers.
+// parts of one body form its compound shape. A body's pose is the frame its parts are
+// placed in; it turns about the middle of its solid parts' volume, and its linear velocity
+// is that point's. Rays filter by the parts' layers.
 //
 // Bullet stays in BulletScene.cpp: this header includes none of it, so PhysicsWorld and
 // the tests use the layer through plain GLM types.
@@ -134,6 +136,7 @@ public:
 private:
     struct Impl;
     void Detach(Part* part);
+    void Recentre(Body* body);
     void RefreshBody(Body* body);
     float RayLength(const glm::vec3& origin, float maxDistance) const;
 

@@ -1,6 +1,7 @@
 // The Bullet layer on its own: shapes, rays with layer masks, compound children, stepping.
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,83 @@ TEST(BulletScene, DynamicBodyFallsAndRestsOnStaticBox) {
     for (int i = 0; i < 150; ++i) s.Step(0.02f);
     EXPECT_NEAR(s.BodyPose(body).position.y, 0.1f, 0.02f);
     EXPECT_LT(glm::length(s.LinearVelocity(body)), 0.05f);
+}
+
+// A body turns about the middle of its solid parts' volume, wherever its own origin is. Each
+// case spins freely for a second: that middle stays put while the origin circles it.
+TEST(BulletScene, ABodyTurnsAboutTheMiddleOfItsPartsVolume) {
+    struct Placed {
+        ShapeDesc shape;
+        glm::vec3 at;
+        bool trigger;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Placed> parts;
+        glm::vec3 middle; // in the body's frame
+    };
+    const Case cases[] = {
+        {"one box off the origin", {{Box({0.005f, 0.005f, 0.03f}), {0, 0, 0.03f}, false}}, {0, 0, 0.03f}},
+        {"a big and a small box", {{Box({0.1f, 0.1f, 0.1f}), {1, 0, 0}, false}, {Box({0.05f, 0.1f, 0.1f}), {-1, 0, 0}, false}},
+         {1.0f / 3.0f, 0, 0}},
+        {"a sphere and a capsule", {{Sphere(0.1f), {0, 0.5f, 0}, false}, {Capsule(0.1f, 0.6f, 1), {0, -0.5f, 0}, false}},
+         // in units of pi r^3: the sphere 4/3, the capsule 0.4 / r + 4/3 (its cylinder and caps)
+         {0, 0.5f * (4.0f / 3.0f - (4.0f + 4.0f / 3.0f)) / (4.0f / 3.0f + 4.0f + 4.0f / 3.0f), 0}},
+        {"a trigger does not count", {{Box({0.1f, 0.1f, 0.1f}), {0, 0, 0.2f}, false}, {Sphere(0.5f), {0, 0, -3}, true}},
+         {0, 0, 0.2f}},
+        {"no solid part: the origin", {{Sphere(0.5f), {0.4f, 0, 0}, true}}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BulletScene s;
+        s.SetGravity({0, 0, 0});
+        const Pose start{{2, 1, -1}, glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0))};
+        BodyDesc desc;
+        desc.angularDamping = 0.0f;
+        BulletScene::Body* body = s.CreateBody(&tags[7], desc, start);
+        for (std::size_t i = 0; i < c.parts.size(); ++i) {
+            BulletScene::Part* part = s.CreatePart(&tags[i]);
+            ASSERT_TRUE(s.SetShape(part, c.parts[i].shape));
+            s.SetTrigger(part, c.parts[i].trigger);
+            s.Place(part, body, Pose{c.parts[i].at, glm::quat(1, 0, 0, 0)});
+        }
+        // The pose is the body's frame, as placed.
+        EXPECT_LT(glm::length(s.BodyPose(body).position - start.position), 1e-5f);
+        const glm::vec3 middle = start.position + start.rotation * c.middle;
+        s.SetAngularVelocity(body, {0.7f, 2.0f, -1.1f});
+        for (int i = 0; i < 50; ++i) s.Step(0.02f);
+        const Pose now = s.BodyPose(body);
+        EXPECT_LT(glm::length(now.position + now.rotation * c.middle - middle), 1e-4f);
+        EXPECT_GT(glm::length(glm::vec3(s.AngularVelocity(body))), 1.0f) << "still turning";
+        if (glm::length(c.middle) > 0.0f) {
+            EXPECT_GT(glm::length(now.position - start.position), 0.01f) << "the origin went round the middle";
+        }
+    }
+}
+
+// Parts joining a moving body put its centre elsewhere but leave its velocity as it was: a
+// body that rejoins the world gets its saved velocity before its parts are back.
+TEST(BulletScene, PartsJoiningAMovingBodyKeepItsVelocityAndFrame) {
+    BulletScene s;
+    s.SetGravity({0, 0, 0});
+    BodyDesc desc;
+    desc.angularDamping = 0.0f;
+    BulletScene::Body* body = s.CreateBody(&tags[7], desc, Pose{{0, 1, 0}, glm::quat(1, 0, 0, 0)});
+    s.SetLinearVelocity(body, {0, 0, 2});
+    s.SetAngularVelocity(body, {0, 20, 0});
+    BulletScene::Part* part = s.CreatePart(&tags[0]);
+    ASSERT_TRUE(s.SetShape(part, Box({0.005f, 0.005f, 0.03f})));
+    s.Place(part, body, Pose{{0, 0, 0.03f}, glm::quat(1, 0, 0, 0)});
+    EXPECT_LT(glm::length(s.LinearVelocity(body) - glm::vec3(0, 0, 2)), 1e-5f);
+    EXPECT_LT(glm::length(s.BodyPose(body).position - glm::vec3(0, 1, 0)), 1e-5f);
+    // A ray finds the part where it was placed.
+    RayHit hit;
+    ASSERT_TRUE(s.Raycast({0, 1, -1}, {0, 0, 1}, kInf, kAll, hit));
+    EXPECT_NEAR(hit.distance, 1.0f, 1e-3f);
+    // A step later its middle has gone on at that velocity.
+    s.Step(0.02f);
+    const Pose now = s.BodyPose(body);
+    EXPECT_LT(glm::length(now.position + now.rotation * glm::vec3(0, 0, 0.03f) - glm::vec3(0, 1, 0.03f + 0.04f)), 1e-4f);
 }
 
 } // namespace

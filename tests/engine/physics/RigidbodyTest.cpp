@@ -142,6 +142,31 @@ TEST_F(RigidbodyTest, VelocityTorqueDragGravityAndTeleports) {
     EXPECT_NEAR(pushed->GetTransform().Position().z, 0.04f, 1e-4f);
 }
 
+// A cartridge's collider reaches from its origin at the base to its tip. Set down on its side
+// with a little roll, tip lift or tip drop, it turns about its middle and lies as it was put;
+// turning about its base it would stand up on that base.
+TEST_F(RigidbodyTest, ACaseWhoseColliderReachesOutFromItsOriginLiesOnItsSide) {
+    Box("Floor", {0, -0.5f, 0}, {4, 1, 4}); // top at y = 0
+    const float radius = 0.0048f, length = 0.0574f;
+    for (const glm::vec3 spin : {glm::vec3(0.0f), glm::vec3(0, 0, 60), glm::vec3(-40, 0, 0), glm::vec3(40, 0, 0)}) {
+        SCOPED_TRACE(::testing::Message() << "spin " << spin.x << " " << spin.y << " " << spin.z);
+        SceneObject& o = Object("Case", {0, radius + 0.002f, 0});
+        auto* box = o.AddComponent<engine::BoxCollider>();
+        box->SetSize({2 * radius, 2 * radius, length});
+        box->SetCenter({0, 0, length / 2});
+        auto* body = o.AddComponent<Rigidbody>();
+        body->SetMass(0.012f);
+        body->SetAngularDrag(4.0f);
+        body->SetAngularVelocity(spin);
+        Frames(60);
+        const engine::Transform& t = o.GetTransform();
+        EXPECT_LT(std::abs(t.Forward().y), 0.1f) << "on its side";
+        EXPECT_NEAR(t.Position().y, radius, 0.001f);
+        EXPECT_LT(glm::length(body->Velocity()), 0.02f);
+        world.DestroyNow(o);
+    }
+}
+
 TEST_F(RigidbodyTest, VelocitySetBeforeEnablingIsKeptAndDisablingStopsTheBody) {
     SceneObject& o = Box("Late", {0, 0, 0});
     o.SetActive(false);
