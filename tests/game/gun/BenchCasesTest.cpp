@@ -1,5 +1,7 @@
-// Cases thrown by the carbine on the bench: each lands on the bench top, bounces, comes to rest
-// lying on its side there, and clinks where it struck; a round racked out by hand lands too.
+// Cases thrown by the carbine on the bench: each flies clear of the gun, lands on the bench top,
+// bounces, comes to rest lying on its side there, and clinks where it struck; a round racked out
+// by hand, thrown while the gun leans over, does the same. At two frame steps.
+#include <cmath>
 #include <vector>
 
 #include "BenchFixture.h"
@@ -12,8 +14,11 @@
 namespace gun_test {
 namespace {
 
-class BenchCases : public BenchFixture {
+class BenchCases : public BenchFixture, public ::testing::WithParamInterface<float> {
 protected:
+    BenchCases() : BenchFixture(GetParam()) {}
+    int FramesFor(float seconds) const { return static_cast<int>(std::lround(seconds / GetParam())); }
+
     std::vector<engine::Handle<Bullet>> thrown;
     engine::EventToken token;
 
@@ -45,20 +50,29 @@ protected:
         ASSERT_NE(body, nullptr);
         EXPECT_LT(glm::length(body->Velocity()), 0.02f);
     }
+    // Seen from above, the case and the gun do not overlap: it did not drop through the gun.
+    void ExpectClearOfTheGun(const Bullet& b) {
+        const engine::Bounds g = GunFraming::MeshBounds(gun->GetTransform());
+        const engine::Bounds c = GunFraming::MeshBounds(b.GetTransform());
+        const bool apart = c.Max().x < g.Min().x || c.Min().x > g.Max().x || c.Max().z < g.Min().z || c.Min().z > g.Max().z;
+        EXPECT_TRUE(apart) << "case x " << c.Min().x << ".." << c.Max().x << " z " << c.Min().z << ".." << c.Max().z
+                           << ", gun x " << g.Min().x << ".." << g.Max().x << " z " << g.Min().z << ".." << g.Max().z;
+    }
 };
 
-TEST_F(BenchCases, FiredCasesLandOnTheBenchSettleAndClink) {
+TEST_P(BenchCases, FiredCasesLandOnTheBenchSettleAndClink) {
     RackBolt();
     TapSelector();
     PullTrigger();
-    Frames(3);
+    Frames(FramesFor(0.1f));
     ReleaseTrigger();
     ASSERT_GE(thrown.size(), 2u);
-    Frames(30); // a second after the shots: still within the two seconds cases last
+    Frames(FramesFor(1.0f)); // a second after the shots: still within the two seconds cases last
     for (const auto& h : thrown) {
         ASSERT_TRUE(h) << "gone too early";
         EXPECT_TRUE(h->shooted()) << "spent cases";
         ExpectAtRestOnTheBench(*h);
+        ExpectClearOfTheGun(*h);
     }
     const auto clinks = Clinks();
     EXPECT_GE(clinks.size(), thrown.size()) << "each case clinks when it lands";
@@ -66,20 +80,24 @@ TEST_F(BenchCases, FiredCasesLandOnTheBenchSettleAndClink) {
     // Where it struck, give or take the distance a falling case travels in one physics step.
     for (const auto& c : clinks) EXPECT_NEAR(c.position.y, top.Max().y, 0.06f) << "on the bench top";
     const std::size_t heard = clinks.size();
-    Frames(10);
+    Frames(FramesFor(1.0f / 3.0f));
     EXPECT_EQ(Clinks().size(), heard) << "resting cases are silent";
 }
 
-TEST_F(BenchCases, ALiveRoundRackedOutLandsToo) {
+// Racked by hand, the gun leans over as the handle comes back, and the round is thrown then.
+TEST_P(BenchCases, ALiveRoundRackedOutLandsToo) {
     RackBolt();
     RackBolt();
     ASSERT_EQ(thrown.size(), 1u);
     EXPECT_FALSE(thrown[0]->shooted());
-    Frames(40);
+    Frames(FramesFor(4.0f / 3.0f));
     ASSERT_TRUE(thrown[0]);
     ExpectAtRestOnTheBench(*thrown[0]);
+    ExpectClearOfTheGun(*thrown[0]);
     EXPECT_EQ(Clinks().size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(FrameSteps, BenchCases, ::testing::Values(1.0f / 30.0f, 1.0f / 60.0f));
 
 TEST(ImpactSoundVolume, RisesFromTheThresholdToFullAndNoFurther) {
     game::RegisterGameComponents();
