@@ -51,6 +51,8 @@ public:
     void Play();
     // Plays `clip` once over whatever else the source is playing, at volume × volumeScale.
     void PlayOneShot(AudioClipRef clip, float volumeScale = 1.0f);
+    // Room for `count` one-shots sounding at once, so that playing that many allocates nothing.
+    void ReserveOneShots(std::size_t count) { oneShots_.reserve(count); }
     // Stops the main voice and every one-shot.
     void Stop();
     void Pause();

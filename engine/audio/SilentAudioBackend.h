@@ -13,8 +13,12 @@ namespace engine {
 
 class SilentAudioBackend final : public AudioBackend {
 public:
-    // Room for the records of a long session, so that recording a start allocates nothing.
-    SilentAudioBackend() { plays_.reserve(1024); }
+    // Room for the records of a long session and for as many voices at once as a device
+    // plays, so that starting a voice allocates nothing.
+    SilentAudioBackend() {
+        plays_.reserve(1024);
+        voices_.reserve(256);
+    }
 
     std::string Name() const override { return "silent"; }
     bool IsSilent() const override { return true; }

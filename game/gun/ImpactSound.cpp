@@ -1,12 +1,18 @@
 #include "game/gun/ImpactSound.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/foundation/FieldChecks.h"
+
+namespace {
+// Room kept for overlapping clinks however short the interval.
+constexpr float kMostOverlapping = 64.0f;
+} // namespace
 
 void ImpactSound::DeclareFields(engine::FieldSet<ImpactSound>& f) {
     f.Add("_clip", &ImpactSound::_clip);
@@ -39,6 +45,12 @@ void ImpactSound::OnCreated() {
     if (!source) {
         source = Owner().AddComponent<engine::AudioSource>();
         source->SetSpatialBlend(1.0f);
+    }
+    // At most one clink an interval, each as long as the clip: room for as many as can sound at
+    // once (and one that ended this frame), so a case rattling to rest allocates nothing.
+    if (_clip && _interval > 0.0f) {
+        const float overlapping = std::ceil(_clip->Length() / _interval) + 1.0f;
+        source->ReserveOneShots(static_cast<std::size_t>(std::min(overlapping, kMostOverlapping)));
     }
     source_ = source;
 }

@@ -26,6 +26,8 @@ public:
 
     // The volume a strike at `speed` plays at (0: none).
     float VolumeFor(float speed) const;
+    const engine::AudioClipRef& Clip() const { return _clip; }
+    float Interval() const { return _interval; }
     int played() const { return played_; }
 
 protected:

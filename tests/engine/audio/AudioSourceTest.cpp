@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "support/AllocationCounter.h"
 
 namespace {
 
@@ -161,6 +162,25 @@ TEST_F(AudioWorld, OneShotsOverlapAndFollowTheSourcesVolumeAndPitch) {
     gun.Stop();
     EXPECT_EQ(silent->VoiceCount(), 0u);
     EXPECT_FALSE(gun.IsPlaying());
+}
+
+// Room reserved for overlapping one-shots: starting that many at once allocates nothing, in the
+// source or in the silent backend; one more than that grows the source's list.
+TEST_F(AudioWorld, OneShotsWithRoomReservedStartWithoutAllocating) {
+    AudioSource& clinks = Source("Case", nullptr);
+    const auto clink = Clip("clink", 0.5f);
+    clinks.ReserveOneShots(12);
+    testing_support::ResetAllocationCount();
+    testing_support::ArmAllocationCounter(true);
+    for (int i = 0; i < 12; ++i) clinks.PlayOneShot(clink);
+    testing_support::ArmAllocationCounter(false);
+    EXPECT_EQ(silent->VoiceCount(), 12u);
+    EXPECT_EQ(testing_support::AllocationCount(), 0u);
+    testing_support::ResetAllocationCount();
+    testing_support::ArmAllocationCounter(true);
+    clinks.PlayOneShot(clink);
+    testing_support::ArmAllocationCounter(false);
+    EXPECT_GT(testing_support::AllocationCount(), 0u) << "the reservation is what kept it from growing";
 }
 
 TEST_F(AudioWorld, APlayingOneShotAloneCountsAsPlaying) {

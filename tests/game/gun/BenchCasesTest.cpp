@@ -7,9 +7,11 @@
 #include "BenchFixture.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SilentAudioBackend.h"
+#include "engine/data/Instantiate.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/gun/ImpactSound.h"
 #include "game/workshop/GunFraming.h"
+#include "support/AllocationCounter.h"
 
 namespace gun_test {
 namespace {
@@ -98,6 +100,27 @@ TEST_P(BenchCases, ALiveRoundRackedOutLandsToo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameSteps, BenchCases, ::testing::Values(1.0f / 30.0f, 1.0f / 60.0f));
+
+// A case clinks at most once an interval and each clink lasts its clip: its own source holds as
+// many as can sound at once without allocating, however its landings go.
+TEST_P(BenchCases, ACaseHasRoomForEveryClinkThatCanSoundAtOnce) {
+    engine::SceneObject* round = engine::Instantiate(Bolt().BulletTemplate(), glm::vec3(0, 0.5f, 0), glm::quat(1, 0, 0, 0));
+    ASSERT_NE(round, nullptr);
+    const ImpactSound* sound = round->GetComponent<ImpactSound>();
+    engine::AudioSource* source = round->GetComponent<engine::AudioSource>();
+    ASSERT_NE(sound, nullptr);
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(sound->Clip());
+    ASSERT_GT(sound->Interval(), 0.0f);
+    const int overlapping = static_cast<int>(std::ceil(sound->Clip()->Length() / sound->Interval()));
+    ASSERT_GT(overlapping, 4) << "more than a source keeps room for by default";
+    testing_support::ResetAllocationCount();
+    testing_support::ArmAllocationCounter(true);
+    for (int i = 0; i < overlapping; ++i) source->PlayOneShot(sound->Clip(), 0.5f);
+    testing_support::ArmAllocationCounter(false);
+    EXPECT_EQ(testing_support::AllocationCount(), 0u);
+    EXPECT_TRUE(source->IsPlaying());
+}
 
 TEST(ImpactSoundVolume, RisesFromTheThresholdToFullAndNoFurther) {
     game::RegisterGameComponents();
