@@ -1,7 +1,9 @@
 #include "game/gun/GunRegistration.h"
 
 #include "engine/data/ComponentRegistry.h"
+#include "game/gun/AnimationEventSounds.h"
 #include "game/gun/BenchGunStarter.h"
+#include "game/gun/BoltHandleFollower.h"
 #include "game/gun/ImpactSound.h"
 #include "game/gun/BoltCarrier.h"
 #include "game/gun/Bullet.h"
@@ -12,6 +14,7 @@
 #include "game/gun/GunWithMagazine.h"
 #include "game/gun/Magazine.h"
 #include "game/gun/MagazineHolder.h"
+#include "game/gun/PositionerDependObject.h"
 #include "game/gun/SafetySwitch.h"
 #include "game/gun/SimpleBulletProvider.h"
 #include "game/gun/TriggerHolder.h"
@@ -32,6 +35,11 @@ void RegisterGunComponents(engine::ComponentRegistry& registry) {
     registry.Add<BulletGate>("BulletGate");
     registry.Add<BenchGunStarter>("BenchGunStarter");
     registry.Add<ImpactSound>("ImpactSound");
+    // The parts that depend on the mechanism (StockMove, which needs the workshop's mode, is
+    // registered with the workshop).
+    registry.Add<PositionerDependObject>("PositionerDependObject");
+    registry.Add<BoltHandleFollower>("BoltHandleFollower");
+    registry.Add<AnimationEventSounds>("AnimationEventSounds");
     InstallGunTrace();
 }
 
