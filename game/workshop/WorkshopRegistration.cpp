@@ -5,6 +5,7 @@
 #include "game/workshop/GunFraming.h"
 #include "game/workshop/MyCamera.h"
 #include "game/workshop/RotateController.h"
+#include "game/workshop/StockMove.h"
 
 namespace game {
 
@@ -13,6 +14,7 @@ void RegisterWorkshopComponents(engine::ComponentRegistry& registry) {
     registry.Add<GunFraming>("GunFraming");
     registry.Add<MyCamera>("MyCamera");
     registry.Add<RotateController>("RotateController");
+    registry.Add<StockMove>("StockMove");
 }
 
 } // namespace game
