@@ -35,8 +35,6 @@ public:
     engine::Handle<engine::Transform> stockButton;
 
     bool IsTouched() const { return isTouched; }
-    bool IsRegistedClickEvent() const { return isRegistedClickEvent; }
-    float TragetRot() const { return tragetRot; }
 
     // Designer setters for code-built stocks (tests, tools).
     void SetRange(float lowerMax, float upperMin) {

@@ -18,6 +18,7 @@
 #include "engine/host/HeadlessHost.h"
 #include "game/Register.h"
 #include "game/gun/AnimationEventSounds.h"
+#include "support/DesignerFields.h"
 #include "support/SourceDir.h"
 
 namespace gun_test {
@@ -57,21 +58,9 @@ protected:
             World().CreateObject(name, rig)
                 .AddComponent<engine::AudioSource>()
                 ->SetClip(engine::Resources<engine::AudioClip>::Find(clip));
-        engine::FieldList list;
-        engine::FieldSet<AnimationEventSounds> set(list);
-        AnimationEventSounds::DeclareFields(set);
-        engine::LoadReport report;
-        engine::FieldReader reader(report, "test.json", nullptr);
-        const engine::Json j = engine::Json::parse(fields);
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            engine::FieldReader::Location at(reader, "HandRig", it.key());
-            ASSERT_NE(list.Find(it.key()), nullptr) << it.key();
-            list.Find(it.key())->read(sounds, it.value(), reader);
-        }
-        engine::ReferenceScope scope;
-        scope.AddRoot("HandRig", rig);
-        reader.RunFixups(scope);
-        for (const auto& issue : report.Issues()) ADD_FAILURE() << issue.ToString();
+        for (const std::string& problem :
+             testing_support::ReadDesignerFields(*sounds, engine::Json::parse(fields), {rig}))
+            ADD_FAILURE() << problem;
         World().EndConstruction();
 
         auto clip = std::make_shared<engine::AnimationClip>();

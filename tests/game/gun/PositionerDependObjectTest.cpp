@@ -15,6 +15,7 @@
 #include "engine/fx/ParticleSystem.h"
 #include "game/foundation/EnableEventEmitter.h"
 #include "game/gun/PositionerDependObject.h"
+#include "support/DesignerFields.h"
 
 namespace gun_test {
 namespace {
@@ -238,20 +239,8 @@ TEST(PositionerData, EveryEntryNeedsItsEmitterAndItsPointAndTheListAnEntry) {
         fx.SetActive(false);
         auto* positioner = fx.AddComponent<PositionerDependObject>();
 
-        engine::FieldList list;
-        engine::FieldSet<PositionerDependObject> set(list);
-        PositionerDependObject::DeclareFields(set);
-        engine::LoadReport report;
-        engine::FieldReader reader(report, "data/templates/Gun.json", nullptr);
-        {
-            engine::FieldReader::Location at(reader, "Gun/FX", "eventEmitterGoAndTargets");
-            list.Find("eventEmitterGoAndTargets")->read(positioner, engine::Json::parse(c.json), reader);
-        }
-        engine::ReferenceScope scope;
-        scope.AddRoot("Gun", &root);
-        reader.RunFixups(scope);
-        std::vector<std::string> problems;
-        for (const auto& issue : report.Issues()) problems.push_back(issue.field + ": " + issue.message);
+        const std::vector<std::string> problems = testing_support::ReadDesignerFields(
+            *positioner, engine::Json::parse(std::string(R"({"eventEmitterGoAndTargets": )") + c.json + "}"), {&root});
         EXPECT_EQ(problems, c.problems);
     }
 }

@@ -22,6 +22,7 @@
 #include "engine/render/Screen.h"
 #include "game/workshop/StockMove.h"
 #include "game/workshop/WorkshopMode.h"
+#include "support/DesignerFields.h"
 
 namespace {
 
@@ -260,32 +261,21 @@ TEST(StockMoveData, MaxIsTheLowerBoundWhateverTheOrderAndTheFileThatSetsIt) {
         {{R"({"max": -0.5, "min": 0.5, "stockMovementLerbFactor": 4})"}, {}},
         {{R"({"min": 0.2, "max": 0.2})"}, {}}, // a stock that cannot move
         {{R"({"max": 0.5, "min": -0.5})"},
-         {"StockMove.fields.max: max is the lower bound and must not be above min, got min -0.5, max 0.5"}},
+         {"max: max is the lower bound and must not be above min, got min -0.5, max 0.5"}},
         // The template is right; an override of one end in the scene makes the range empty.
         {{R"({"min": 0.5, "max": -0.5})", R"({"max": 0.6})"},
-         {"StockMove.fields.max: max is the lower bound and must not be above min, got min 0.5, max 0.6"}},
-        {{R"({"stockMovementLerbFactor": -1})"}, {"StockMove.fields.stockMovementLerbFactor: must not be below 0, got -1"}},
+         {"max: max is the lower bound and must not be above min, got min 0.5, max 0.6"}},
+        {{R"({"stockMovementLerbFactor": -1})"}, {"stockMovementLerbFactor: must not be below 0, got -1"}},
     };
     for (const StockDataCase& c : cases) {
         SCOPED_TRACE(c.files.back());
         engine::World world;
         engine::SceneObject& o = world.CreateObject("Stock");
         auto* stock = o.AddComponent<StockMove>();
-        engine::FieldList list;
-        engine::FieldSet<StockMove> set(list);
-        StockMove::DeclareFields(set);
-        engine::LoadReport report;
-        for (const char* file : c.files) {
-            engine::FieldReader reader(report, "data/templates/AR.json", nullptr);
-            const engine::Json j = engine::Json::parse(file);
-            for (auto it = j.begin(); it != j.end(); ++it) {
-                engine::FieldReader::Location at(reader, "AR/Stock", "StockMove.fields." + it.key());
-                list.Find(it.key())->read(stock, it.value(), reader);
-            }
-            reader.RunFixups(engine::ReferenceScope());
-        }
         std::vector<std::string> problems;
-        for (const auto& issue : report.Issues()) problems.push_back(issue.field + ": " + issue.message);
+        for (const char* file : c.files)
+            for (std::string& problem : testing_support::ReadDesignerFields(*stock, engine::Json::parse(file)))
+                problems.push_back(std::move(problem));
         EXPECT_EQ(problems, c.problems);
     }
 }
