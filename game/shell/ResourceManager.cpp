@@ -12,6 +12,7 @@
 void ResourceManager::DeclareFields(engine::FieldSet<ResourceManager>& f) {
     f.Add("_gunsScriptable", &ResourceManager::_gunsScriptable);
     f.Add("_levelGroup", &ResourceManager::_levelGroup);
+    f.Add("_savePartFactories", &ResourceManager::_savePartFactories);
     f.Add("_confirmPopUpData", &ResourceManager::_confirmPopUpData);
     f.Add("_defaultColorPropertyGroup", &ResourceManager::_defaultColorPropertyGroup);
     f.Add("_colorSwatchGroup", &ResourceManager::_colorSwatchGroup);
@@ -51,6 +52,8 @@ void ResourceManager::Init() {
     if (self->_gunsScriptable)
         for (const GunDetails& entry : self->_gunsScriptable->gunDetailsCollection())
             self->gunDetailsList.emplace_back(entry);
+    // The factories snapshots are made with, looked up by the kind of part they make.
+    Database::SavePartFactories::SetSavePartFactories(self->_savePartFactories);
 
     if (Prefs().GetInt(PersistentKeys::NewUser.name, PersistentKeys::NewUser.defaultValue) == 1) {
         SetCoins(STARTUP_COINS);

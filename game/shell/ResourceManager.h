@@ -23,6 +23,7 @@
 #include "game/shell/ConfirmationPopUp.h"
 #include "game/shell/GunDetails.h"
 #include "game/shell/PropertyAndTextureGroupScriptable.h"
+#include "game/storage/SavePartFactory.h"
 
 #include <map>
 #include <memory>
@@ -81,9 +82,19 @@ public:
     static int ParseFast(const std::string& s);
     static const std::vector<std::shared_ptr<LevelsGroup>>& LevelGroup();
 
+    // The save-part factories snapshots use, in designer order, handed over by Init.
+    static const Database::SavePartFactoryList& savePartFactories() {
+        return Database::SavePartFactories::savePartFactories();
+    }
+    // The first listed factory of that save type; nullptr when none is listed.
+    static std::shared_ptr<Database::SavePartFactory> GetFactory(std::type_index saveType) {
+        return Database::SavePartFactories::GetFactory(saveType);
+    }
+
     // Designer data, for code that sets the manager up without a scene file.
     void SetGunsScriptable(std::shared_ptr<GunsScriptable> guns) { _gunsScriptable = std::move(guns); }
     void SetLevelGroup(std::vector<std::shared_ptr<LevelsGroup>> groups) { _levelGroup = std::move(groups); }
+    void SetSavePartFactories(Database::SavePartFactoryList factories) { _savePartFactories = std::move(factories); }
 
 protected:
     void OnCreated() override;
@@ -94,6 +105,7 @@ private:
 
     std::shared_ptr<GunsScriptable> _gunsScriptable;
     std::vector<std::shared_ptr<LevelsGroup>> _levelGroup;
+    Database::SavePartFactoryList _savePartFactories;
     std::shared_ptr<ConfirmPopUpData> _confirmPopUpData;
     std::shared_ptr<ColorPropertyGroup> _defaultColorPropertyGroup;
     std::shared_ptr<ColorSwatchGroup> _colorSwatchGroup;

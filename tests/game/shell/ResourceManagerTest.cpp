@@ -172,6 +172,35 @@ TEST_F(ResourceManagerTest, InitHandsEachEntryToItsGunTemplate) {
     EXPECT_EQ(ResourceManager::gunsDetails()[1].gunBuilds()[0], (GunBuild{"Default", false, "1", 0}));
 }
 
+// Snapshots find their factories by the kind of part each makes, first listed wins; the list
+// is the manager's designer list as Init hands it over.
+TEST_F(ResourceManagerTest, InitHandsOverTheSavePartFactoriesByTheirSaveType) {
+    struct Factory : Database::SavePartFactory {
+        explicit Factory(std::type_index t) : type(t) {}
+        std::type_index saveType() const override { return type; }
+        std::unique_ptr<Database::ISavePart> Create(engine::SceneObject&) const override { return nullptr; }
+        std::type_index type;
+    };
+    struct MaterialKind {};
+    struct SpriteKind {};
+    struct OtherKind {};
+    const auto material = std::make_shared<Factory>(typeid(MaterialKind));
+    const auto secondMaterial = std::make_shared<Factory>(typeid(MaterialKind));
+    const auto sprite = std::make_shared<Factory>(typeid(SpriteKind));
+    Restart();
+    world->BeginConstruction();
+    auto* rm = world->CreateObject("Managers").AddComponent<ResourceManager>();
+    rm->SetGunsScriptable(catalogue);
+    rm->SetSavePartFactories({material, sprite, secondMaterial});
+    world->EndConstruction();
+
+    EXPECT_EQ(ResourceManager::savePartFactories().size(), 3u);
+    EXPECT_EQ(ResourceManager::GetFactory(typeid(MaterialKind)), material);
+    EXPECT_EQ(ResourceManager::GetFactory(typeid(SpriteKind)), sprite);
+    EXPECT_EQ(ResourceManager::GetFactory(typeid(OtherKind)), nullptr);
+    Database::SavePartFactories::SetSavePartFactories({});
+}
+
 TEST_F(ResourceManagerTest, SavedBuildsMergeOverTheCatalogueSlots) {
     PrefManagerSim::SaveGunBuilds("2", {{"Desert", false, "", 0}});
     auto gun = ResourceManager::GetGunForId("2");
