@@ -40,12 +40,9 @@ void BillboardRenderer::CollectDraws(DrawCollector& out) const {
     if (!billboards_.empty()) out.AddCameraDependent(*this);
 }
 
-void BillboardRenderer::CollectForCamera(const CameraView& view, std::vector<VertexBatch>& out) const {
+void BillboardRenderer::CollectForCamera(const CameraView& view, BatchList& out) const {
     if (billboards_.empty()) return;
-    VertexBatch& batch = out.emplace_back();
-    batch.material = _material ? _material.get() : DefaultMaterial().get();
-    batch.layer = Owner().Layer();
-    batch.vertices.reserve(billboards_.size() * 6);
+    VertexBatch& batch = out.Begin(_material ? _material.get() : DefaultMaterial().get(), nullptr, Owner().Layer());
     const glm::vec3 right = view.Rotation() * glm::vec3(1, 0, 0);
     const glm::vec3 up = view.Rotation() * glm::vec3(0, 1, 0);
     const glm::mat4 toWorld = _localSpace ? GetTransform().LocalToWorldMatrix() : glm::mat4(1.0f);
@@ -58,8 +55,9 @@ void BillboardRenderer::CollectForCamera(const CameraView& view, std::vector<Ver
         // Corners clockwise seen from the camera (the front side): bottom-left, top-left, top-right, bottom-right.
         const BatchVertex bl{centre - r - u, {0, 1}, colour}, tl{centre - r + u, {0, 0}, colour},
             tr{centre + r + u, {1, 0}, colour}, br{centre + r - u, {1, 1}, colour};
-        batch.vertices.insert(batch.vertices.end(), {bl, tl, tr, bl, tr, br});
+        out.vertices.insert(out.vertices.end(), {bl, tl, tr, bl, tr, br});
     }
+    out.End(batch);
 }
 
 } // namespace engine

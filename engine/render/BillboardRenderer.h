@@ -40,7 +40,7 @@ public:
     void SetSharedMaterial(std::shared_ptr<engine::Material> material) { _material = std::move(material); }
 
     void CollectDraws(DrawCollector& out) const override;
-    void CollectForCamera(const CameraView& view, std::vector<VertexBatch>& out) const override;
+    void CollectForCamera(const CameraView& view, BatchList& out) const override;
 
 private:
     std::vector<Billboard> billboards_;

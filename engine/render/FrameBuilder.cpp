@@ -11,6 +11,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ShadowFit.h"
 
 namespace engine {
 
@@ -19,10 +20,12 @@ void RenderFrame::Clear() {
     for (CameraPass& pass : passes) {
         pass.opaque.clear();
         pass.transparent.clear();
-        pass.batches.clear();
+        pass.batches.Clear();
         pass.canvases.clear();
     }
-    overlay.clear();
+    overlay.Clear();
+    shadow.enabled = false;
+    shadow.casters.clear();
     for (CanvasDraw& canvas : canvases) {
         canvas.vertices.clear();
         canvas.batches.clear();
@@ -74,17 +77,68 @@ struct Frustum {
     }
 };
 
+// FNV-1a over the bytes of plain values: a cheap fingerprint of what the shadow map shows.
+class Fingerprint {
+public:
+    template <typename T>
+    void Add(const T& value) {
+        const auto* p = reinterpret_cast<const unsigned char*>(&value);
+        for (std::size_t i = 0; i < sizeof(T); ++i) hash_ = (hash_ ^ p[i]) * 1099511628211ull;
+    }
+    std::uint64_t Value() const { return hash_; }
+
+private:
+    std::uint64_t hash_ = 1469598103934665603ull;
+};
+
+// The pass whose camera the shadow is fitted to: the main camera's, else the first.
+const CameraPass* ShadowPass(const RenderFrame& frame) {
+    for (const CameraPass& pass : frame.passes)
+        if (pass.camera && pass.camera->IsMain()) return &pass;
+    return frame.passes.empty() ? nullptr : &frame.passes.front();
+}
+
 } // namespace
+
+void FrameBuilder::BuildShadow(RenderFrame& frame, const Light& light) {
+    ShadowData& shadow = frame.shadow;
+    const CameraPass* pass = ShadowPass(frame);
+    if (!pass) return;
+    ShadowFit fit(light.GetTransform().Forward(), pass->view, RenderSettings::ShadowDistance(), RenderSettings::ShadowMapSize());
+    for (const MeshDraw& d : pass->opaque)
+        if (d.receiveShadows && d.material->GetShader().Lit()) fit.AddReceiver(d.mesh->GetBounds().Transformed(d.model));
+    if (!fit.CloseRegion()) return;
+    Fingerprint print;
+    for (const Collected& c : draws_) {
+        if (!c.draw.castShadows || c.blended || !pass->camera->DrawsLayer(c.draw.layer) || !fit.AddCaster(c.bounds)) continue;
+        shadow.casters.push_back(c.draw);
+        print.Add(c.draw.mesh->Id());
+        print.Add(c.draw.mesh->Revision());
+        print.Add(c.draw.subMesh);
+        print.Add(c.draw.model);
+    }
+    if (shadow.casters.empty()) return;
+    shadow.enabled = true;
+    shadow.viewProj = fit.ViewProjection();
+    shadow.mapSize = RenderSettings::ShadowMapSize();
+    shadow.texelWorldSize = fit.TexelWorldSize();
+    print.Add(shadow.viewProj);
+    print.Add(shadow.mapSize);
+    shadow.signature = print.Value();
+}
 
 void FrameBuilder::Build(const World& world, int width, int height, RenderFrame& frame) {
     frame.Clear();
     frame.width = std::max(width, 1);
     frame.height = std::max(height, 1);
-    frame.ambient = RenderSettings::AmbientColor();
     frame.skyTop = RenderSettings::SkyTopColor();
     frame.skyHorizon = RenderSettings::SkyHorizonColor();
     frame.skyBottom = RenderSettings::SkyBottomColor();
-    if (const Light* light = Light::MainLight(world)) {
+    frame.ambientIntensity = RenderSettings::AmbientIntensity();
+    frame.exposure = RenderSettings::Exposure();
+    frame.antiAliasing = RenderSettings::AntiAliasing();
+    const Light* light = Light::MainLight(world);
+    if (light) {
         frame.light.present = true;
         frame.light.direction = light->GetTransform().Forward();
         frame.light.color = light->Color();
@@ -131,6 +185,7 @@ void FrameBuilder::Build(const World& world, int width, int height, RenderFrame&
             renderer->CollectForCamera(pass.view, pass.batches);
         }
     }
+    if (light && light->Shadows() && RenderSettings::Shadows() && light->Intensity() > 0.0f) BuildShadow(frame, *light);
     OnFrameBuilt.Raise(world, frame);
 }
 

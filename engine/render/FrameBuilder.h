@@ -4,7 +4,8 @@
 // enabled camera of the world, in draw order, it keeps the draws whose object layer is in
 // the camera's culling mask and whose bounds touch the camera's view, sorts them (opaque
 // front to back, alpha-blended back to front) and asks camera-facing renderers for their
-// geometry. OnFrameBuilt then lets other modules (the UI) add their batches.
+// geometry. With shadows on it fits the main light's shadow map (ShadowFit) and lists its
+// casters. OnFrameBuilt then lets other modules (the UI) add their batches.
 #pragma once
 
 #include <vector>
@@ -16,6 +17,7 @@
 namespace engine {
 
 class World;
+class Light;
 class Renderer;
 
 class FrameBuilder {
@@ -33,6 +35,7 @@ private:
         bool blended = false;
     };
     class Collector;
+    void BuildShadow(RenderFrame& frame, const Light& light);
 
     std::vector<Collected> draws_;
     std::vector<const Renderer*> cameraDependent_;

@@ -1,6 +1,7 @@
 // Light: a directional light shining along its object's forward axis (+Z). The renderer
 // lights the scene with the first enabled light of the world (one light is all the lit
-// shaders take); ambient light comes from RenderSettings.
+// shaders take) and, unless `_shadows` is off (or RenderSettings turns shadows off), draws
+// its shadow map; ambient light comes from RenderSettings.
 #pragma once
 
 #include <vector>
@@ -25,6 +26,8 @@ public:
     void SetColor(const engine::Color& color) { _color = color; }
     float Intensity() const { return _intensity; }
     void SetIntensity(float intensity) { _intensity = intensity; }
+    bool Shadows() const { return _shadows; }
+    void SetShadows(bool on) { _shadows = on; }
 
 protected:
     void OnEnabled() override;
@@ -36,6 +39,7 @@ private:
 
     engine::Color _color{1.0f, 0.96f, 0.9f, 1.0f};
     float _intensity = 1.0f;
+    bool _shadows = true;
 };
 
 } // namespace engine

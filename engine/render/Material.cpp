@@ -10,6 +10,7 @@ const char* TypeName(ShaderPropertyType t) {
     case ShaderPropertyType::Color: return "a colour";
     case ShaderPropertyType::Float: return "a float";
     case ShaderPropertyType::Texture: return "a texture";
+    case ShaderPropertyType::Vector: return "a vector";
     }
     return "?";
 }
@@ -20,6 +21,7 @@ Material::Property FromDeclaration(const ShaderProperty& p) {
     v.type = p.type;
     v.color = p.defaultColor;
     v.number = p.defaultFloat;
+    v.vector = p.defaultVector;
     return v;
 }
 } // namespace
@@ -81,6 +83,15 @@ float Material::GetFloat(std::string_view name) const {
 
 void Material::SetFloat(std::string_view name, float value) {
     if (Property* p = Slot(name, ShaderPropertyType::Float, "a float")) p->number = value;
+}
+
+glm::vec4 Material::GetVector(std::string_view name) const {
+    const Property* p = FindValue(name);
+    return p && p->type == ShaderPropertyType::Vector ? p->vector : glm::vec4(0.0f);
+}
+
+void Material::SetVector(std::string_view name, const glm::vec4& value) {
+    if (Property* p = Slot(name, ShaderPropertyType::Vector, "a vector")) p->vector = value;
 }
 
 std::shared_ptr<Texture> Material::GetTexture(std::string_view name) const {

@@ -1,4 +1,4 @@
-// Material: a shader and the values of its named properties (colours, floats, textures).
+// Material: a shader and the values of its named properties (colours, floats, vectors, textures).
 //
 // Materials are shared reference objects: renderers and the resource registry hold
 // std::shared_ptr<Material>, and giving a renderer a material shares that very object.
@@ -28,6 +28,7 @@ public:
         ShaderPropertyType type = ShaderPropertyType::Color;
         Color color;
         float number = 0.0f;
+        glm::vec4 vector{0.0f};
         std::shared_ptr<Texture> texture; // nullptr: no texture (the shader's default is sampled)
     };
 
@@ -40,11 +41,13 @@ public:
     void SetShader(const Shader& shader);
 
     bool HasProperty(std::string_view name) const { return shader_->FindProperty(name) != nullptr; }
-    // Missing names read as black, 0 and no texture.
+    // Missing names read as black, 0, a zero vector and no texture.
     Color GetColor(std::string_view name) const;
     void SetColor(std::string_view name, const Color& color);
     float GetFloat(std::string_view name) const;
     void SetFloat(std::string_view name, float value);
+    glm::vec4 GetVector(std::string_view name) const;
+    void SetVector(std::string_view name, const glm::vec4& value);
     std::shared_ptr<Texture> GetTexture(std::string_view name) const;
     // nullptr sets the property to no texture at all.
     void SetTexture(std::string_view name, std::shared_ptr<Texture> texture);

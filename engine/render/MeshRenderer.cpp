@@ -50,14 +50,19 @@ Bounds MeshRenderer::WorldBounds() const {
 
 void MeshRenderer::CollectDraws(DrawCollector& out) const {
     const MeshFilter* filter = Owner().GetComponent<MeshFilter>();
-    if (!filter || !filter->GetMesh() || _materials.empty()) return;
+    if (!filter || !filter->GetMesh()) return;
     const Mesh& mesh = *filter->GetMesh();
+    // Without materials of its own the renderer draws with those the mesh's file gives it.
+    const auto& materials = _materials.empty() ? mesh.FileMaterials() : _materials;
+    if (materials.empty()) return;
     MeshDraw draw;
     draw.mesh = &mesh;
     draw.model = GetTransform().LocalToWorldMatrix();
+    draw.castShadows = _castShadows;
+    draw.receiveShadows = _receiveShadows;
     const std::size_t subs = mesh.SubMeshes().size();
     for (std::size_t s = 0; s < subs; ++s) {
-        const auto& material = _materials[std::min(s, _materials.size() - 1)];
+        const auto& material = materials[std::min(s, materials.size() - 1)];
         if (!material) continue;
         draw.subMesh = static_cast<std::uint32_t>(s);
         draw.material = material.get();

@@ -1,5 +1,8 @@
 // MeshRenderer: draws its object's MeshFilter mesh with a list of materials, one per sub-mesh
 // (the last material also covers any further sub-meshes; a missing material draws nothing).
+// With no materials at all it draws each sub-mesh with the material its file gave it (meshes
+// read from glTF files). It casts a shadow from the main light and receives shadows unless
+// told otherwise (opaque materials only cast).
 //
 // Materials are shared objects. SharedMaterial()/SetSharedMaterial() read and assign the
 // first slot as it is. Material() gives the renderer's own material: on first use the
@@ -37,6 +40,11 @@ public:
     // The mesh's bounds in world space (empty bounds at the object's position with no mesh).
     Bounds WorldBounds() const;
 
+    bool CastShadows() const { return _castShadows; }
+    void SetCastShadows(bool on) { _castShadows = on; }
+    bool ReceiveShadows() const { return _receiveShadows; }
+    void SetReceiveShadows(bool on) { _receiveShadows = on; }
+
     void CollectDraws(DrawCollector& out) const override;
 
 private:
@@ -44,6 +52,8 @@ private:
 
     std::vector<std::shared_ptr<engine::Material>> _materials; // by name
     std::vector<const engine::Material*> owned_;                 // slots holding this renderer's own copies
+    bool _castShadows = true;
+    bool _receiveShadows = true;
 };
 
 } // namespace engine

@@ -32,6 +32,7 @@ public:
         Triangle(a, c, d);
     }
     Mesh Build(const char* name) {
+        ComputeTangents(vertices_, indices_, 0, indices_.size());
         Mesh mesh(name);
         mesh.SetGeometry(std::move(vertices_), std::move(indices_));
         return mesh;

@@ -1,4 +1,4 @@
-// Generated primitive meshes, with normals and texture coordinates.
+// Generated primitive meshes, with normals, tangents and texture coordinates.
 //
 // Every primitive is centred on the origin and, except the capsule, fits a 1 x 1 x 1 box:
 //   Box       1 x 1 x 1, 24 vertices (flat faces, each face's texture spans 0..1)

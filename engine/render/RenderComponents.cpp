@@ -99,6 +99,8 @@ void MeshRenderer::DeclareFields(FieldSet<MeshRenderer>& f) {
         self.SetSharedMaterials(std::move(list));
         return true;
     });
+    f.Add("_castShadows", &MeshRenderer::_castShadows);
+    f.Add("_receiveShadows", &MeshRenderer::_receiveShadows);
     f.AddProperty("material", [](const MeshRenderer& self) {
         return self.SharedMaterial() ? Json(self.SharedMaterial()->Name()) : Json();
     });
@@ -115,6 +117,7 @@ void SpriteRenderer::DeclareFields(FieldSet<SpriteRenderer>& f) {
 void Light::DeclareFields(FieldSet<Light>& f) {
     f.Add("_color", &Light::_color);
     AddBounded(f, "_intensity", &Light::_intensity, 0.0f, false);
+    f.Add("_shadows", &Light::_shadows);
 }
 
 void BillboardRenderer::DeclareFields(FieldSet<BillboardRenderer>& f) {

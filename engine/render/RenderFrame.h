@@ -3,9 +3,16 @@
 // FrameBuilder fills it from the enabled cameras, renderers and light of a world; a
 // RenderBackend draws it. Pointers in it are valid until the world changes (one frame).
 // Passes come in camera draw order; each holds the draws of the layers its camera sees,
-// opaque ones front to back and alpha-blended ones back to front. Vertex batches are
-// triangle lists of world-space vertices (camera-facing billboards come already turned to
-// their camera); overlay batches are in screen pixels (origin bottom-left) over every pass.
+// opaque ones front to back and alpha-blended ones back to front. Vertex batches are runs of
+// one vertex list per pass: triangle lists of world-space vertices (camera-facing billboards
+// come already turned to their camera); overlay batches are in screen pixels (origin
+// bottom-left) over every pass. Every list keeps its storage from frame to frame, so a steady
+// frame allocates nothing.
+//
+// The shadow is the main light's, fitted to what the main camera (or the first camera) sees
+// of the shadow receivers within RenderSettings::ShadowDistance; its casters are the opaque
+// draws that can throw a shadow into that region, and its signature changes whenever the
+// map's content would, so a backend can keep a map while nothing moves.
 //
 // Canvases are the UI's quads, handed over by the UI module (through FrameBuilder::
 // OnFrameBuilt) so that the renderer needs no UI types: overlay canvases are drawn over
@@ -25,6 +32,7 @@
 #include "engine/math/Color.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraView.h"
+#include "engine/render/RenderSettings.h"
 
 namespace engine {
 
@@ -43,6 +51,8 @@ struct MeshDraw {
     int layer = 0;
     float viewDepth = 0.0f; // distance along the camera's forward axis (for sorting)
     std::uint32_t sequence = 0; // collection order, which breaks depth ties (a sort that needs no buffer)
+    bool castShadows = false;   // mesh renderers say so; sprites never cast
+    bool receiveShadows = true;
 };
 
 struct BatchVertex {
@@ -51,11 +61,37 @@ struct BatchVertex {
     glm::vec4 color{1.0f};
 };
 
+// A run of a vertex list: vertices [firstVertex, firstVertex + vertexCount), three per triangle.
 struct VertexBatch {
     const Material* material = nullptr; // its shader and _Color; nullptr: the built-in particle material
     const Texture* texture = nullptr;   // nullptr: the material's _MainTex (white when none)
-    std::vector<BatchVertex> vertices;  // three per triangle
+    std::uint32_t firstVertex = 0;
+    std::uint32_t vertexCount = 0;
     int layer = 0;
+};
+
+// Where camera-facing renderers put their triangles: they append vertices, then one batch
+// naming the run they appended (Add does both bookkeeping steps).
+struct BatchList {
+    std::vector<BatchVertex> vertices;
+    std::vector<VertexBatch> batches;
+
+    // Starts a batch at the end of the vertex list; the caller then appends its vertices.
+    VertexBatch& Begin(const Material* material, const Texture* texture, int layer) {
+        VertexBatch& b = batches.emplace_back();
+        b.material = material;
+        b.texture = texture;
+        b.layer = layer;
+        b.firstVertex = static_cast<std::uint32_t>(vertices.size());
+        return b;
+    }
+    // Closes the batch Begin returned: it covers every vertex appended since.
+    void End(VertexBatch& b) { b.vertexCount = static_cast<std::uint32_t>(vertices.size()) - b.firstVertex; }
+    void Clear() {
+        vertices.clear();
+        batches.clear();
+    }
+    bool Empty() const { return batches.empty(); }
 };
 
 // An 8-bit coverage image owned elsewhere (a page of glyphs), drawn as white with the
@@ -97,7 +133,7 @@ struct CameraPass {
     Color background;
     std::vector<MeshDraw> opaque;
     std::vector<MeshDraw> transparent;
-    std::vector<VertexBatch> batches;
+    BatchList batches;
     std::vector<std::uint32_t> canvases; // indices into RenderFrame::canvases, in drawing order
 };
 
@@ -108,19 +144,30 @@ struct DirectionalLightData {
     float intensity = 1.0f;
 };
 
+struct ShadowData {
+    bool enabled = false;
+    glm::mat4 viewProj{1.0f};     // world to the light's clip space (x, y, depth in -1..1)
+    int mapSize = 0;              // texels on each side of the square map
+    float texelWorldSize = 0.0f;  // world units one texel covers
+    std::vector<MeshDraw> casters;
+    std::uint64_t signature = 0;  // equal signatures: the same map
+};
+
 struct RenderFrame {
     int width = 0;
     int height = 0;
     std::vector<CameraPass> passes;
     DirectionalLightData light;
-    Color ambient;
-    Color skyTop, skyHorizon, skyBottom;
-    std::vector<VertexBatch> overlay;
+    ShadowData shadow;
+    Color skyTop, skyHorizon, skyBottom; // display colours, as RenderSettings gives them
+    float ambientIntensity = 1.0f;
+    float exposure = 1.0f;
+    AntiAliasing antiAliasing = AntiAliasing::Off;
+    BatchList overlay;
     std::vector<CanvasDraw> canvases; // every canvas of the frame in drawing order; overlays last
 
-    // Empties the draw lists but keeps their storage, so that a steady frame of meshes and
-    // sprites allocates nothing (vertex batches are made afresh every frame). Canvases are
-    // emptied in place; whoever adds them sizes the list again.
+    // Empties the draw lists but keeps their storage, so that a steady frame allocates nothing.
+    // Canvases are emptied in place; whoever adds them sizes the list again.
     void Clear();
 };
 

@@ -5,6 +5,7 @@
 
 #include "engine/data/DataLibrary.h"
 #include "engine/data/Fields.h"
+#include "engine/render/ColorSpace.h"
 #include "engine/render/GltfLoader.h"
 #include "engine/render/Primitives.h"
 
@@ -28,7 +29,7 @@ struct State {
     std::map<std::string, std::shared_ptr<Material>, std::less<>> materials;
     std::map<std::string, std::shared_ptr<Texture>, std::less<>> textures;
     std::map<std::string, std::shared_ptr<Sprite>, std::less<>> sprites;
-    std::map<std::string, std::vector<std::shared_ptr<Mesh>>> gltfFiles; // by file stem
+    std::map<std::string, GltfAsset> gltfFiles; // by file stem
     std::map<std::string, Atlas> atlases;                                 // by texture name
 };
 
@@ -72,6 +73,33 @@ bool SafeName(const std::string& name) {
            name.front() != '/';
 }
 
+// The glTF file data/meshes/<file>.gltf or .glb, read once; nullptr with an error when there
+// is none ("unknown <wanted> (<why> <the file>)").
+const GltfAsset* GltfFile(const std::string& file, const std::string& wanted, const std::string& why, std::string& error) {
+    State& s = S();
+    if (!SafeName(file)) {
+        error = "unknown " + wanted;
+        return nullptr;
+    }
+    auto cached = s.gltfFiles.find(file);
+    if (cached != s.gltfFiles.end()) return &cached->second;
+    fs::path path;
+    for (const char* ext : {".gltf", ".glb"}) {
+        const fs::path candidate = Dir() / "meshes" / (file + ext);
+        if (fs::exists(candidate)) {
+            path = candidate;
+            break;
+        }
+    }
+    if (path.empty()) {
+        error = "unknown " + wanted + " (" + why + Shown(Dir() / "meshes" / (file + ".glb")) + ")";
+        return nullptr;
+    }
+    GltfAsset asset;
+    if (!LoadGltf(path, asset, error, file + "/")) return nullptr;
+    return &s.gltfFiles.emplace(file, std::move(asset)).first->second;
+}
+
 std::shared_ptr<Mesh> LoadMesh(const std::string& name, std::string& error) {
     State& s = S();
     if (auto it = s.meshes.find(name); it != s.meshes.end()) return it->second;
@@ -79,39 +107,18 @@ std::shared_ptr<Mesh> LoadMesh(const std::string& name, std::string& error) {
     const auto slash = name.find('/');
     const std::string file = name.substr(0, slash);
     const std::string meshName = slash == std::string::npos ? std::string() : name.substr(slash + 1);
-    if (!SafeName(file)) {
-        error = "unknown mesh \"" + name + "\"";
-        return nullptr;
-    }
-    auto cached = s.gltfFiles.find(file);
-    if (cached == s.gltfFiles.end()) {
-        fs::path path;
-        for (const char* ext : {".gltf", ".glb"}) {
-            const fs::path candidate = Dir() / "meshes" / (file + ext);
-            if (fs::exists(candidate)) {
-                path = candidate;
-                break;
-            }
-        }
-        if (path.empty()) {
-            error = "unknown mesh \"" + name + "\" (no primitive of that name and no " +
-                    Shown(Dir() / "meshes" / (file + ".gltf")) + ")";
-            return nullptr;
-        }
-        std::vector<std::shared_ptr<Mesh>> loaded;
-        if (!LoadGltfMeshes(path, loaded, error)) return nullptr;
-        cached = s.gltfFiles.emplace(file, std::move(loaded)).first;
-    }
-    const auto& list = cached->second;
+    const GltfAsset* asset = GltfFile(file, "mesh \"" + name + "\"",
+                                      slash == std::string::npos ? "no primitive of that name and no " : "no ", error);
+    if (!asset) return nullptr;
+    const auto& list = asset->meshes;
     if (meshName.empty()) {
         if (list.size() == 1) return list.front();
         error = "mesh file \"" + file + "\" holds " + std::to_string(list.size()) + " meshes; name one as \"" + file +
                 "/<mesh>\"";
         return nullptr;
     }
-    for (const auto& m : list)
-        if (m->Name() == meshName) return m;
-    error = "mesh file \"" + file + "\" has no mesh \"" + meshName + "\"";
+    if (auto mesh = asset->MeshNamed(meshName)) return mesh;
+    error = "mesh file \"" + file + "\" has no mesh or node \"" + meshName + "\"";
     return nullptr;
 }
 
@@ -141,6 +148,16 @@ std::shared_ptr<Material> LoadMaterial(const std::string& name, std::string& err
         return nullptr;
     }
     const fs::path path = Dir() / "materials" / (name + ".json");
+    const auto slash = name.find('/');
+    if (!fs::exists(path) && slash != std::string::npos) {
+        // "<file>/<material>": a material of a glTF file.
+        const std::string file = name.substr(0, slash);
+        const GltfAsset* asset = GltfFile(file, "material \"" + name + "\"", "no " + Shown(path) + " and no ", error);
+        if (!asset) return nullptr;
+        if (auto material = asset->MaterialNamed(name)) return material;
+        error = "mesh file \"" + file + "\" has no material \"" + name.substr(slash + 1) + "\"";
+        return nullptr;
+    }
     if (!fs::exists(path)) {
         error = "unknown material \"" + name + "\" (no " + Shown(path) + ")";
         return nullptr;
@@ -361,7 +378,15 @@ std::shared_ptr<Material> RenderResources::ReadMaterialFile(const fs::path& file
                 switch (decl->type) {
                 case ShaderPropertyType::Color: {
                     Color c;
-                    if (FieldTraits<Color>::Read(it.value(), c, reader)) material->SetColor(decl->name, c);
+                    if (!FieldTraits<Color>::Read(it.value(), c, reader)) break;
+                    // "#rrggbb" is a colour as seen on screen; lit shaders light with linear values.
+                    if (shader->Lit() && it.value().is_string()) c = SrgbToLinear(c);
+                    material->SetColor(decl->name, c);
+                    break;
+                }
+                case ShaderPropertyType::Vector: {
+                    glm::vec4 v(0.0f);
+                    if (FieldTraits<glm::vec4>::Read(it.value(), v, reader)) material->SetVector(decl->name, v);
                     break;
                 }
                 case ShaderPropertyType::Float: {

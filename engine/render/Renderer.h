@@ -35,7 +35,7 @@ public:
     // Adds this frame's draws.
     virtual void CollectDraws(DrawCollector& out) const = 0;
     // Appends camera-facing geometry for one pass (see DrawCollector::AddCameraDependent).
-    virtual void CollectForCamera(const CameraView& /*view*/, std::vector<VertexBatch>& /*out*/) const {}
+    virtual void CollectForCamera(const CameraView& /*view*/, BatchList& /*out*/) const {}
 
 protected:
     // Keep the list of enabled renderers; derived renderers do not override these.

@@ -6,31 +6,69 @@ namespace engine {
 
 namespace {
 
-ShaderProperty ColorProp(std::string name, Color c) { return {std::move(name), ShaderPropertyType::Color, c, 0.0f, DefaultTexture::White}; }
-ShaderProperty FloatProp(std::string name, float v) { return {std::move(name), ShaderPropertyType::Float, Color::White(), v, DefaultTexture::White}; }
-ShaderProperty TextureProp(std::string name, DefaultTexture d) {
-    return {std::move(name), ShaderPropertyType::Texture, Color::White(), 0.0f, d};
+ShaderProperty ColorProp(std::string name, Color c) {
+    ShaderProperty p;
+    p.name = std::move(name);
+    p.type = ShaderPropertyType::Color;
+    p.defaultColor = c;
+    return p;
+}
+ShaderProperty FloatProp(std::string name, float v) {
+    ShaderProperty p;
+    p.name = std::move(name);
+    p.type = ShaderPropertyType::Float;
+    p.defaultFloat = v;
+    return p;
+}
+ShaderProperty TextureProp(std::string name, DefaultTexture d, bool srgb = false) {
+    ShaderProperty p;
+    p.name = std::move(name);
+    p.type = ShaderPropertyType::Texture;
+    p.defaultTexture = d;
+    p.srgb = srgb;
+    return p;
+}
+ShaderProperty VectorProp(std::string name, glm::vec4 v) {
+    ShaderProperty p;
+    p.name = std::move(name);
+    p.type = ShaderPropertyType::Vector;
+    p.defaultVector = v;
+    return p;
+}
+
+// The surface properties both lit shaders share (glTF's metallic-roughness material).
+std::vector<ShaderProperty> SurfaceProps(float roughness) {
+    return {FloatProp("_Metallic", 0.0f),
+            FloatProp("_Roughness", roughness),
+            TextureProp("_MetallicRoughnessMap", DefaultTexture::White),
+            TextureProp("_NormalMap", DefaultTexture::FlatNormal),
+            FloatProp("_NormalScale", 1.0f),
+            TextureProp("_OcclusionMap", DefaultTexture::White),
+            FloatProp("_OcclusionStrength", 1.0f),
+            VectorProp("_Tiling", {1.0f, 1.0f, 0.0f, 0.0f})};
 }
 
 const std::vector<std::unique_ptr<Shader>>& BuiltIns() {
     static const std::vector<std::unique_ptr<Shader>> shaders = [] {
         std::vector<std::unique_ptr<Shader>> list;
-        const Color grey(0.2f, 0.2f, 0.2f, 1.0f);
-        list.push_back(std::make_unique<Shader>(
-            "Standard",
-            std::vector<ShaderProperty>{ColorProp("_Color", Color::White()), TextureProp("_MainTex", DefaultTexture::White),
-                                        ColorProp("_SpecColor", grey), FloatProp("_Glossiness", 0.5f),
-                                        ColorProp("_EmissionColor", Color::Black())},
-            BlendMode::Opaque, true));
-        list.push_back(std::make_unique<Shader>(
-            "Camouflage",
-            std::vector<ShaderProperty>{TextureProp("_CamoPatternMap", DefaultTexture::Black),
-                                        ColorProp("_CamoBlackTint", Color(0.1f, 0.1f, 0.1f, 1.0f)),
-                                        ColorProp("_CamoRedTint", Color(0.35f, 0.3f, 0.2f, 1.0f)),
-                                        ColorProp("_CamoGreenTint", Color(0.25f, 0.3f, 0.18f, 1.0f)),
-                                        ColorProp("_CamoBlueTint", Color(0.55f, 0.5f, 0.38f, 1.0f)),
-                                        ColorProp("_SpecColor", grey), FloatProp("_Glossiness", 0.4f)},
-            BlendMode::Opaque, true));
+        std::vector<ShaderProperty> standard{ColorProp("_Color", Color::White()),
+                                             TextureProp("_MainTex", DefaultTexture::White, true)};
+        for (auto& p : SurfaceProps(0.5f)) standard.push_back(std::move(p));
+        standard.push_back(ColorProp("_EmissionColor", Color::Black()));
+        list.push_back(std::make_unique<Shader>("Standard", std::move(standard), BlendMode::Opaque, true));
+
+        // Tints as linear values of the display colours (0.1 0.1 0.1), (0.35 0.3 0.2),
+        // (0.25 0.3 0.18) and (0.55 0.5 0.38).
+        std::vector<ShaderProperty> camo{TextureProp("_CamoPatternMap", DefaultTexture::Black),
+                                         ColorProp("_CamoBlackTint", Color(0.0100f, 0.0100f, 0.0100f, 1.0f)),
+                                         ColorProp("_CamoRedTint", Color(0.1005f, 0.0732f, 0.0331f, 1.0f)),
+                                         ColorProp("_CamoGreenTint", Color(0.0508f, 0.0732f, 0.0273f, 1.0f)),
+                                         ColorProp("_CamoBlueTint", Color(0.2623f, 0.2140f, 0.1195f, 1.0f)),
+                                         FloatProp("_CamoTiling", 1.0f),
+                                         ColorProp("_Color", Color::White()),
+                                         TextureProp("_MainTex", DefaultTexture::White, true)};
+        for (auto& p : SurfaceProps(0.6f)) camo.push_back(std::move(p));
+        list.push_back(std::make_unique<Shader>("Camouflage", std::move(camo), BlendMode::Opaque, true));
         list.push_back(std::make_unique<Shader>(
             "Unlit",
             std::vector<ShaderProperty>{ColorProp("_Color", Color::White()), TextureProp("_MainTex", DefaultTexture::White)},

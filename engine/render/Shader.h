@@ -1,28 +1,39 @@
 // Shader: what a material's shader offers — its named properties with their types and
 // defaults, how it blends and whether it is lit. The GPU programs themselves live in the
 // backend under the same names. Built-in shaders:
-//   "Standard"    lit: _Color x _MainTex, one directional light, ambient, Blinn-Phong
-//                 specular (_SpecColor, _Glossiness 0..1), _EmissionColor
-//   "Camouflage"  lit like Standard; the albedo comes from _CamoPatternMap's red, green and
-//                 blue channels, each selecting _CamoRedTint, _CamoGreenTint, _CamoBlueTint,
-//                 and _CamoBlackTint filling where the mask has none of them
-//                 (black weight = max(0, 1 - r - g - b); the weights are normalised)
+//   "Standard"    lit, glTF's metallic-roughness model: base colour _Color x _MainTex,
+//                 _Metallic and _Roughness x _MetallicRoughnessMap (blue, green), a
+//                 tangent-space _NormalMap (x _NormalScale), _OcclusionMap's red (mixed in by
+//                 _OcclusionStrength), _EmissionColor; every map reads at uv * _Tiling.xy +
+//                 _Tiling.zw. One directional light with its shadow, hemisphere ambient and
+//                 reflections of the sky's gradient.
+//   "Camouflage"  lit like Standard; the base colour comes from _CamoPatternMap's red, green
+//                 and blue channels, each selecting _CamoRedTint, _CamoGreenTint,
+//                 _CamoBlueTint, and _CamoBlackTint filling where the mask has none of them
+//                 (black weight = max(0, 1 - r - g - b); the weights are normalised), times
+//                 _Color x _MainTex; the pattern reads at uv * _CamoTiling
 //   "Unlit"       _Color x _MainTex, no lighting (colour discs, markers)
 //   "Sprite"      _Color x _MainTex x vertex colour, alpha blended, unlit
 //   "Particles"   _Color x _MainTex x vertex colour, alpha blended, unlit, no depth writes
+// Lit shaders take colours as linear values and light in linear space; unlit ones take them as
+// they appear on screen. Texture properties say whether their images are sRGB colour (base
+// colour maps) or linear data (normals, roughness, occlusion, masks).
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <glm/vec4.hpp>
+
 #include "engine/math/Color.h"
 
 namespace engine {
 
-enum class ShaderPropertyType { Color, Float, Texture };
-// What a texture property samples when it holds no texture.
-enum class DefaultTexture { White, Black };
+enum class ShaderPropertyType { Color, Float, Texture, Vector };
+// What a texture property samples when it holds no texture (FlatNormal: a normal map that
+// tilts nothing).
+enum class DefaultTexture { White, Black, FlatNormal };
 enum class BlendMode { Opaque, AlphaBlend };
 
 struct ShaderProperty {
@@ -31,6 +42,8 @@ struct ShaderProperty {
     Color defaultColor = Color::White();
     float defaultFloat = 0.0f;
     DefaultTexture defaultTexture = DefaultTexture::White;
+    glm::vec4 defaultVector{0.0f};
+    bool srgb = false; // textures: the image holds sRGB colour, decoded to linear when sampled
 };
 
 class Shader {

@@ -3,7 +3,9 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/render/ColorSpace.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/PixelRect.h"
@@ -24,6 +27,8 @@ namespace {
 
 // GPU copies not drawn for this many frames are released (their meshes or textures are likely gone).
 constexpr std::uint64_t kEvictAfterFrames = 600;
+// The texture unit the shadow map stays bound to; material textures use the units below it.
+constexpr int kShadowUnit = 7;
 
 // Attribute layout of BatchVertex (position 0, uv 2, colour 3) on the bound vertex array and buffer.
 void BindBatchVertexLayout() {
@@ -78,26 +83,42 @@ GLuint Link(const std::string& vertex, const std::string& fragment, std::string&
     return p;
 }
 
-// One GPU program per built-in shader, with the uniform locations of the shader's properties.
+
+// One GPU program: a built-in shader in one variant of its features, with the uniform
+// locations of the shader's properties and of the per-frame values.
 struct Program {
     GLuint id = 0;
     const Shader* shader = nullptr;
+    unsigned features = 0;
     std::vector<GLint> propertyLocations; // aligned with shader->Properties()
     GLint model = -1, viewProj = -1, normalMatrix = -1, uvRect = -1, tint = -1;
-    GLint eye = -1, lightDir = -1, lightColor = -1, ambient = -1;
+    GLint eye = -1, lightDir = -1, lightColor = -1, skyTop = -1, skyHorizon = -1, skyBottom = -1;
+    GLint ambientUp = -1, ambientDown = -1, exposure = -1;
+    GLint shadowMatrix = -1, shadowMap = -1, shadowTexel = -1, shadowNormalOffset = -1;
+    std::uint64_t passStamp = 0; // the pass whose frame values were last set
 
     void Resolve() {
-        model = glGetUniformLocation(id, "uModel");
-        viewProj = glGetUniformLocation(id, "uViewProj");
-        normalMatrix = glGetUniformLocation(id, "uNormalMatrix");
-        uvRect = glGetUniformLocation(id, "uUvRect");
-        tint = glGetUniformLocation(id, "uTint");
-        eye = glGetUniformLocation(id, "uEye");
-        lightDir = glGetUniformLocation(id, "uLightDir");
-        lightColor = glGetUniformLocation(id, "uLightColor");
-        ambient = glGetUniformLocation(id, "uAmbient");
+        auto at = [this](const char* name) { return glGetUniformLocation(id, name); };
+        model = at("uModel");
+        viewProj = at("uViewProj");
+        normalMatrix = at("uNormalMatrix");
+        uvRect = at("uUvRect");
+        tint = at("uTint");
+        eye = at("uEye");
+        lightDir = at("uLightDir");
+        lightColor = at("uLightColor");
+        skyTop = at("uSkyTop");
+        skyHorizon = at("uSkyHorizon");
+        skyBottom = at("uSkyBottom");
+        ambientUp = at("uAmbientUp");
+        ambientDown = at("uAmbientDown");
+        exposure = at("uExposure");
+        shadowMatrix = at("uShadowMatrix");
+        shadowMap = at("uShadowMap");
+        shadowTexel = at("uShadowTexel");
+        shadowNormalOffset = at("uShadowNormalOffset");
         propertyLocations.clear();
-        for (const auto& p : shader->Properties()) propertyLocations.push_back(glGetUniformLocation(id, p.name.c_str()));
+        for (const auto& p : shader->Properties()) propertyLocations.push_back(at(p.name.c_str()));
     }
 };
 
@@ -114,6 +135,113 @@ struct GpuTexture {
     int width = 0, height = 0; // coverage images: the size the copy was made at
 };
 
+// An off-screen target: a framebuffer with a colour attachment (a renderbuffer to read back,
+// or a texture to filter) and a depth-stencil renderbuffer.
+struct Target {
+    GLuint fbo = 0, color = 0, depth = 0;
+    bool colorIsTexture = false;
+    int width = 0, height = 0;
+
+    bool Ensure(int w, int h, bool asTexture, std::string& error) {
+        if (fbo && width == w && height == h && colorIsTexture == asTexture) return true;
+        Release();
+        glGenFramebuffers(1, &fbo);
+        glGenRenderbuffers(1, &depth);
+        if (asTexture) {
+            glGenTextures(1, &color);
+            glBindTexture(GL_TEXTURE_2D, color);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        } else {
+            glGenRenderbuffers(1, &color);
+            glBindRenderbuffer(GL_RENDERBUFFER, color);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        if (asTexture) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+        else glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (status != GL_FRAMEBUFFER_COMPLETE) {
+            error = "off-screen target " + std::to_string(w) + " x " + std::to_string(h) + " is incomplete (" +
+                    std::to_string(status) + ")";
+            Release();
+            return false;
+        }
+        colorIsTexture = asTexture;
+        width = w;
+        height = h;
+        return true;
+    }
+
+    void Release() {
+        if (fbo) glDeleteFramebuffers(1, &fbo);
+        if (color && colorIsTexture) glDeleteTextures(1, &color);
+        if (color && !colorIsTexture) glDeleteRenderbuffers(1, &color);
+        if (depth) glDeleteRenderbuffers(1, &depth);
+        fbo = color = depth = 0;
+        width = height = 0;
+    }
+};
+
+// The main light's depth map, kept while the frame's shadow signature stays the same.
+struct ShadowMap {
+    GLuint fbo = 0, texture = 0;
+    int size = 0;
+    std::uint64_t signature = 0;
+    bool valid = false;
+
+    bool Ensure(int s) {
+        if (fbo && size == s) return true;
+        Release();
+        glGenFramebuffers(1, &fbo);
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, s, s, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        // Outside the map nothing is in shadow: the border is the farthest depth.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+        const float border[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!ok) {
+            Release();
+            return false;
+        }
+        size = s;
+        valid = false;
+        return true;
+    }
+
+    void Release() {
+        if (fbo) glDeleteFramebuffers(1, &fbo);
+        if (texture) glDeleteTextures(1, &texture);
+        fbo = texture = 0;
+        size = 0;
+        valid = false;
+    }
+};
+
+glm::vec3 Linear(const Color& c, float k = 1.0f) {
+    const Color l = SrgbToLinear(c);
+    return {l.r * k, l.g * k, l.b * k};
+}
+
 class GlRenderBackend final : public RenderBackend {
 public:
     bool Init(std::string& error) {
@@ -122,31 +250,29 @@ public:
                     std::to_string(epoxy_gl_version() % 10);
             return false;
         }
-        const std::string litHeader = "#version 330 core\n";
-        struct Def {
-            const char* shader;
-            std::string fragment;
-        } defs[] = {
-            {"Standard", litHeader + gl::kLitFragment},
-            {"Camouflage", litHeader + "#define CAMO\n" + gl::kLitFragment},
-            {"Unlit", gl::kUnlitFragment},
-            {"Sprite", gl::kUnlitFragment},
-            {"Particles", gl::kUnlitFragment},
-        };
-        for (const auto& d : defs) {
-            Program p;
-            p.shader = Shader::Find(d.shader);
-            p.id = Link(gl::kMeshVertex, d.fragment, error);
-            if (!p.id) {
-                error = std::string("shader \"") + d.shader + "\": " + error;
-                return false;
-            }
-            p.Resolve();
-            programs_.push_back(p);
-        }
+        // The unlit programs now; lit ones in the variants the scene asks for, on first use.
+        for (const char* name : {"Unlit", "Sprite", "Particles"})
+            if (!Build(*Shader::Find(name), 0, error)) return false;
+        if (!Build(Shader::Standard(), 0, error)) return false;
         sky_ = Link(gl::kSkyVertex, gl::kSkyFragment, error);
         if (!sky_) {
             error = "sky: " + error;
+            return false;
+        }
+        skyInvViewProj_ = glGetUniformLocation(sky_, "uInvViewProj");
+        skyTop_ = glGetUniformLocation(sky_, "uTop");
+        skyHorizon_ = glGetUniformLocation(sky_, "uHorizon");
+        skyBottom_ = glGetUniformLocation(sky_, "uBottom");
+        depth_ = Link(gl::kDepthVertex, gl::kDepthFragment, error);
+        if (!depth_) {
+            error = "shadow depth: " + error;
+            return false;
+        }
+        depthModel_ = glGetUniformLocation(depth_, "uModel");
+        depthViewProj_ = glGetUniformLocation(depth_, "uViewProj");
+        edgeFilter_ = Link(gl::kFullScreenVertex, gl::kEdgeFilterFragment, error);
+        if (!edgeFilter_) {
+            error = "edge filter: " + error;
             return false;
         }
         ui_ = Link(gl::kUiVertex, gl::kUiFragment, error);
@@ -164,6 +290,7 @@ public:
         glBindBuffer(GL_ARRAY_BUFFER, batchVbo_);
         BindBatchVertexLayout();
         glVertexAttrib3f(1, 0.0f, 0.0f, -1.0f);
+        glVertexAttrib4f(4, 1.0f, 0.0f, 0.0f, 1.0f);
         // UI quads: the same vertices, drawn through an index buffer of two triangles per quad.
         glGenVertexArrays(1, &uiVao_);
         glGenBuffers(1, &uiVbo_);
@@ -175,6 +302,7 @@ public:
         glBindVertexArray(0);
         white_ = MakeSolid(255, 255, 255, 255);
         black_ = MakeSolid(0, 0, 0, 255);
+        flatNormal_ = MakeSolid(128, 128, 255, 255);
         const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
         const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
         description_ = std::string("OpenGL ") + (version ? version : "?") + " on " + (renderer ? renderer : "?");
@@ -189,20 +317,22 @@ public:
         glDeleteBuffers(1, &uiVbo_);
         glDeleteBuffers(1, &uiEbo_);
         glDeleteVertexArrays(1, &uiVao_);
-        for (auto& p : programs_) glDeleteProgram(p.id);
+        for (auto& p : programs_) glDeleteProgram(p->id);
         glDeleteProgram(sky_);
+        glDeleteProgram(depth_);
+        glDeleteProgram(edgeFilter_);
         glDeleteTextures(1, &white_);
         glDeleteTextures(1, &black_);
+        glDeleteTextures(1, &flatNormal_);
         glDeleteBuffers(1, &batchVbo_);
         glDeleteVertexArrays(1, &batchVao_);
         glDeleteVertexArrays(1, &emptyVao_);
-        ReleaseTarget();
+        capture_.Release();
+        scene_.Release();
+        shadow_.Release();
     }
 
-    void Draw(const RenderFrame& frame) override {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        DrawFrame(frame);
-    }
+    void Draw(const RenderFrame& frame) override { DrawFrame(frame, 0); }
 
     bool Capture(const RenderFrame& frame, Image& out, std::string& error) override {
         GLint maxSize = 0;
@@ -212,9 +342,9 @@ public:
                     " exceeds the GPU's limit of " + std::to_string(maxSize);
             return false;
         }
-        if (!EnsureTarget(frame.width, frame.height, error)) return false;
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        DrawFrame(frame);
+        if (!capture_.Ensure(frame.width, frame.height, false, error)) return false;
+        DrawFrame(frame, capture_.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, capture_.fbo);
         out = Image(frame.width, frame.height);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         std::vector<std::uint8_t> rows(out.rgba.size());
@@ -233,6 +363,7 @@ public:
         }
         return true;
     }
+
 
     std::string Describe() const override { return description_; }
 
@@ -255,38 +386,60 @@ private:
         m = {};
     }
 
-    bool EnsureTarget(int w, int h, std::string& error) {
-        if (fbo_ && targetW_ == w && targetH_ == h) return true;
-        ReleaseTarget();
-        glGenFramebuffers(1, &fbo_);
-        glGenRenderbuffers(1, &colorRb_);
-        glGenRenderbuffers(1, &depthRb_);
-        glBindRenderbuffer(GL_RENDERBUFFER, colorRb_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-        glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
-        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        if (status != GL_FRAMEBUFFER_COMPLETE) {
-            error = "off-screen target " + std::to_string(w) + " x " + std::to_string(h) + " is incomplete (" +
-                    std::to_string(status) + ")";
-            ReleaseTarget();
-            return false;
+    // Compiles one program of `shader` with the given lit features.
+    Program* Build(const Shader& shader, unsigned features, std::string& error) {
+        std::string defines = "#version 330 core\n";
+        if (shader.Lit()) {
+            defines += "#define LIT\n";
+            for (unsigned bit = 0; bit < std::size(gl::kLitFeatureDefines); ++bit)
+                if (features & (1u << bit)) defines += std::string("#define ") + gl::kLitFeatureDefines[bit] + "\n";
         }
-        targetW_ = w;
-        targetH_ = h;
-        return true;
+        auto p = std::make_unique<Program>();
+        p->shader = &shader;
+        p->features = features;
+        p->id = Link(defines + gl::kMeshVertex, defines + (shader.Lit() ? gl::kLitFragment : gl::kUnlitFragment), error);
+        if (!p->id) {
+            error = "shader \"" + shader.Name() + "\": " + error;
+            return nullptr;
+        }
+        p->Resolve();
+        programs_.push_back(std::move(p));
+        return programs_.back().get();
     }
 
-    void ReleaseTarget() {
-        if (fbo_) glDeleteFramebuffers(1, &fbo_);
-        if (colorRb_) glDeleteRenderbuffers(1, &colorRb_);
-        if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
-        fbo_ = colorRb_ = depthRb_ = 0;
-        targetW_ = targetH_ = 0;
+    // The program for `shader` with `features`, built on first use; the plain Standard program
+    // if a variant fails to build (the failure is logged once per variant by the driver's message).
+    Program& ProgramFor(const Shader& shader, unsigned features) {
+        for (auto& p : programs_)
+            if (p->shader == &shader && p->features == features) return *p;
+        std::string error;
+        if (Program* built = Build(shader, features, error)) return *built;
+        failed_ = error;
+        for (auto& p : programs_)
+            if (p->shader == &Shader::Standard() && p->features == 0) return *p;
+        return *programs_.front();
+    }
+
+    static const Texture* TextureOf(const Material& m, const char* name) {
+        const Material::Property* v = m.FindValue(name);
+        return v && v->type == ShaderPropertyType::Texture && v->texture && !v->texture->GetImage().Empty() ? v->texture.get()
+                                                                                                               : nullptr;
+    }
+
+    // Which maps a lit material samples (and whether it takes the shadow).
+    static unsigned FeaturesOf(const Material& m, const Texture* mainTexture, bool shadowed) {
+        const Shader& shader = m.GetShader();
+        if (!shader.Lit()) return 0;
+        unsigned f = shadowed ? gl::kShadow : 0u;
+        if (shader.Name() == "Camouflage") f |= gl::kCamo;
+        if (mainTexture || TextureOf(m, "_MainTex")) f |= gl::kBaseMap;
+        const Texture* mr = TextureOf(m, "_MetallicRoughnessMap");
+        const Texture* occlusion = TextureOf(m, "_OcclusionMap");
+        if (mr) f |= gl::kMetalRoughMap;
+        if (occlusion && occlusion == mr) f |= gl::kPackedOcclusion;
+        else if (occlusion) f |= gl::kOcclusionMap;
+        if (TextureOf(m, "_NormalMap")) f |= gl::kNormalMap;
+        return f;
     }
 
     GpuMesh& Upload(const Mesh& mesh) {
@@ -312,23 +465,30 @@ private:
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
         glDisableVertexAttribArray(3);
+        glEnableVertexAttribArray(4);
+        glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, tangent)));
         g.revision = mesh.Revision();
         return g;
     }
 
-    GLuint TextureId(const Texture* texture, DefaultTexture fallback) {
-        if (!texture || texture->GetImage().Empty()) return fallback == DefaultTexture::Black ? black_ : white_;
-        GpuTexture& g = textures_[texture->Id()];
+    // The GPU copy of a texture, as sRGB colour (decoded to linear when sampled) or as plain data.
+    GLuint TextureId(const Texture* texture, DefaultTexture fallback, bool srgb = false) {
+        if (!texture || texture->GetImage().Empty())
+            return fallback == DefaultTexture::Black ? black_ : fallback == DefaultTexture::FlatNormal ? flatNormal_ : white_;
+        GpuTexture& g = textures_[texture->Id() * 2 + (srgb ? 1 : 0)];
         g.lastUsed = frameNumber_;
         if (g.revision == texture->Revision()) return g.id;
         if (!g.id) glGenTextures(1, &g.id);
         const Image& image = texture->GetImage();
         glBindTexture(GL_TEXTURE_2D, g.id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     image.rgba.data());
         const bool point = texture->Filter() == TextureFilter::Point;
         if (!point) glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, point ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+        // One mip level per read, filtered within it: blending two levels costs twice as much
+        // on software renderers for a difference hard to see.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, point ? GL_NEAREST : GL_LINEAR_MIPMAP_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
         const GLint wrap = texture->Wrap() == TextureWrap::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
@@ -419,12 +579,6 @@ private:
         else glDisable(GL_DEPTH_TEST);
     }
 
-    const Program& ProgramFor(const Shader& shader) const {
-        for (const auto& p : programs_)
-            if (p.shader == &shader) return p;
-        return programs_.front();
-    }
-
     // Sets the program's material uniforms; `mainTexture` replaces _MainTex when given.
     void BindMaterial(const Program& p, const Material& m, const Texture* mainTexture) {
         int unit = 0;
@@ -434,20 +588,24 @@ private:
             if (loc < 0) continue;
             const ShaderProperty& d = decls[i];
             const Material::Property* v = m.FindValue(d.name);
+            const bool given = v && v->type == d.type;
             switch (d.type) {
             case ShaderPropertyType::Color: {
-                const Color c = v && v->type == d.type ? v->color : d.defaultColor;
+                const Color c = given ? v->color : d.defaultColor;
                 glUniform4f(loc, c.r, c.g, c.b, c.a);
                 break;
             }
-            case ShaderPropertyType::Float:
-                glUniform1f(loc, v && v->type == d.type ? v->number : d.defaultFloat);
+            case ShaderPropertyType::Float: glUniform1f(loc, given ? v->number : d.defaultFloat); break;
+            case ShaderPropertyType::Vector: {
+                const glm::vec4 x = given ? v->vector : d.defaultVector;
+                glUniform4f(loc, x.x, x.y, x.z, x.w);
                 break;
+            }
             case ShaderPropertyType::Texture: {
-                const Texture* t = v && v->type == d.type ? v->texture.get() : nullptr;
+                const Texture* t = given ? v->texture.get() : nullptr;
                 if (mainTexture && d.name == "_MainTex") t = mainTexture;
                 glActiveTexture(GL_TEXTURE0 + unit);
-                glBindTexture(GL_TEXTURE_2D, TextureId(t, d.defaultTexture));
+                glBindTexture(GL_TEXTURE_2D, TextureId(t, d.defaultTexture, d.srgb && p.shader->Lit()));
                 glUniform1i(loc, unit);
                 ++unit;
                 break;
@@ -457,16 +615,35 @@ private:
         glActiveTexture(GL_TEXTURE0);
     }
 
-    void SetFrameUniforms(const Program& p, const CameraPass& pass, const RenderFrame& frame, const glm::mat4& viewProj) {
+    // The values every draw of a pass shares, set once per program and pass.
+    void SetFrameUniforms(Program& p, const CameraPass& pass, const RenderFrame& frame, const glm::mat4& viewProj) {
         glUseProgram(p.id);
+        if (p.passStamp == passStamp_) return;
+        p.passStamp = passStamp_;
         glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-        if (p.eye >= 0) glUniform3fv(p.eye, 1, glm::value_ptr(pass.view.Position()));
-        if (p.lightDir >= 0) {
-            const glm::vec3 dir = frame.light.present ? glm::normalize(frame.light.direction) : glm::vec3(0, -1, 0);
-            const float k = frame.light.present ? frame.light.intensity : 0.0f;
-            glUniform3f(p.lightDir, dir.x, dir.y, dir.z);
-            glUniform3f(p.lightColor, frame.light.color.r * k, frame.light.color.g * k, frame.light.color.b * k);
-            glUniform3f(p.ambient, frame.ambient.r, frame.ambient.g, frame.ambient.b);
+        if (!p.shader->Lit()) return;
+        glUniform3fv(p.eye, 1, glm::value_ptr(pass.view.Position()));
+        const glm::vec3 dir = frame.light.present ? glm::normalize(frame.light.direction) : glm::vec3(0, -1, 0);
+        const float k = frame.light.present ? frame.light.intensity : 0.0f;
+        glUniform3f(p.lightDir, dir.x, dir.y, dir.z);
+        const glm::vec3 light = Linear(frame.light.color, k);
+        glUniform3fv(p.lightColor, 1, glm::value_ptr(light));
+        const float ambient = frame.ambientIntensity;
+        const glm::vec3 top = Linear(frame.skyTop, ambient), horizon = Linear(frame.skyHorizon, ambient),
+                        bottom = Linear(frame.skyBottom, ambient);
+        glUniform3fv(p.skyTop, 1, glm::value_ptr(top));
+        glUniform3fv(p.skyHorizon, 1, glm::value_ptr(horizon));
+        glUniform3fv(p.skyBottom, 1, glm::value_ptr(bottom));
+        // What a face turned up (down) gathers from the half of the sky above (below) it.
+        const glm::vec3 up = (top + horizon) * 0.5f, down = (bottom + horizon) * 0.5f;
+        glUniform3fv(p.ambientUp, 1, glm::value_ptr(up));
+        glUniform3fv(p.ambientDown, 1, glm::value_ptr(down));
+        glUniform1f(p.exposure, frame.exposure);
+        if (p.features & gl::kShadow) {
+            glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(frame.shadow.viewProj));
+            glUniform1i(p.shadowMap, kShadowUnit);
+            glUniform1f(p.shadowTexel, 1.0f / static_cast<float>(std::max(frame.shadow.mapSize, 1)));
+            glUniform1f(p.shadowNormalOffset, frame.shadow.texelWorldSize * 1.5f);
         }
     }
 
@@ -488,7 +665,8 @@ private:
                     const glm::mat4& viewProj) {
         const Program* current = nullptr;
         for (const MeshDraw& d : draws) {
-            const Program& p = ProgramFor(d.material->GetShader());
+            const bool shadowed = shadowReady_ && d.receiveShadows;
+            Program& p = ProgramFor(d.material->GetShader(), FeaturesOf(*d.material, d.mainTexture, shadowed));
             if (&p != current) {
                 SetFrameUniforms(p, pass, frame, viewProj);
                 ApplyBlend(*p.shader);
@@ -500,7 +678,9 @@ private:
                 glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
             }
             glUniform4fv(p.uvRect, 1, glm::value_ptr(d.uvRect));
-            glUniform4f(p.tint, d.tint.r, d.tint.g, d.tint.b, d.tint.a);
+            // Tints are screen colours; lit programs multiply linear values.
+            const Color tint = p.shader->Lit() ? SrgbToLinear(d.tint) : d.tint;
+            glUniform4f(p.tint, tint.r, tint.g, tint.b, tint.a);
             BindMaterial(p, *d.material, d.mainTexture);
             GpuMesh& g = Upload(*d.mesh);
             glBindVertexArray(g.vao);
@@ -512,16 +692,23 @@ private:
         glBindVertexArray(0);
     }
 
-    void DrawBatches(const std::vector<VertexBatch>& batches, const CameraPass* pass, const RenderFrame& frame,
-                     const glm::mat4& viewProj) {
+    // One upload of the list's vertices, then one draw per batch.
+    void DrawBatches(const BatchList& list, const CameraPass* pass, const RenderFrame& frame, const glm::mat4& viewProj) {
+        if (list.vertices.empty()) return;
         static const Material particles("Particles-Fallback", Shader::Find("Particles"));
-        for (const VertexBatch& b : batches) {
-            if (b.vertices.empty()) continue;
+        glBindVertexArray(batchVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, batchVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(BatchVertex)), list.vertices.data(),
+                     GL_STREAM_DRAW);
+        for (const VertexBatch& b : list.batches) {
+            if (b.vertexCount == 0 || std::size_t(b.firstVertex) + b.vertexCount > list.vertices.size()) continue;
             const Material& m = b.material ? *b.material : particles;
-            const Program& p = ProgramFor(m.GetShader());
-            if (pass) SetFrameUniforms(p, *pass, frame, viewProj);
-            else {
+            Program& p = ProgramFor(m.GetShader(), FeaturesOf(m, b.texture, false));
+            if (pass) {
+                SetFrameUniforms(p, *pass, frame, viewProj);
+            } else {
                 glUseProgram(p.id);
+                p.passStamp = 0; // the overlay's projection is not a pass's
                 glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
             }
             ApplyBlend(m.GetShader());
@@ -536,34 +723,108 @@ private:
             glUniform4f(p.tint, 1, 1, 1, 1);
             BindMaterial(p, m, b.texture);
             glBindVertexArray(batchVao_);
-            glBindBuffer(GL_ARRAY_BUFFER, batchVbo_);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertices.size() * sizeof(BatchVertex)), b.vertices.data(),
-                         GL_STREAM_DRAW);
-            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(b.vertices.size()));
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.firstVertex), static_cast<GLsizei>(b.vertexCount));
         }
         glBindVertexArray(0);
         glEnable(GL_DEPTH_TEST);
     }
 
+    // The sky at the far plane, behind what the pass has drawn so far.
     void DrawSky(const RenderFrame& frame, const glm::mat4& viewProj) {
-        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
         glDisable(GL_CULL_FACE); // the covering triangle runs counter-clockwise
         glDisable(GL_BLEND);
         glDepthMask(GL_FALSE);
         glUseProgram(sky_);
         const glm::mat4 inv = glm::inverse(viewProj);
-        glUniformMatrix4fv(glGetUniformLocation(sky_, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
-        glUniform3f(glGetUniformLocation(sky_, "uTop"), frame.skyTop.r, frame.skyTop.g, frame.skyTop.b);
-        glUniform3f(glGetUniformLocation(sky_, "uHorizon"), frame.skyHorizon.r, frame.skyHorizon.g, frame.skyHorizon.b);
-        glUniform3f(glGetUniformLocation(sky_, "uBottom"), frame.skyBottom.r, frame.skyBottom.g, frame.skyBottom.b);
+        glUniformMatrix4fv(skyInvViewProj_, 1, GL_FALSE, glm::value_ptr(inv));
+        glUniform3f(skyTop_, frame.skyTop.r, frame.skyTop.g, frame.skyTop.b);
+        glUniform3f(skyHorizon_, frame.skyHorizon.r, frame.skyHorizon.g, frame.skyHorizon.b);
+        glUniform3f(skyBottom_, frame.skyBottom.r, frame.skyBottom.g, frame.skyBottom.b);
         glBindVertexArray(emptyVao_);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glBindVertexArray(0);
-        glEnable(GL_DEPTH_TEST);
     }
 
-    void DrawFrame(const RenderFrame& frame) {
+    // Draws the casters into the shadow map unless the map already shows them.
+    void PrepareShadow(const RenderFrame& frame) {
+        shadowReady_ = false;
+        if (!frame.shadow.enabled || frame.shadow.casters.empty()) return;
+        if (!shadow_.Ensure(frame.shadow.mapSize)) return;
+        shadowReady_ = true;
+        if (shadow_.valid && shadow_.signature == frame.shadow.signature) return;
+        glBindFramebuffer(GL_FRAMEBUFFER, shadow_.fbo);
+        glViewport(0, 0, shadow_.size, shadow_.size);
+        glDisable(GL_BLEND);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        // Both faces cast (thin parts and open meshes too); the slope-scaled offset keeps lit
+        // faces from shadowing themselves.
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        glUseProgram(depth_);
+        glUniformMatrix4fv(depthViewProj_, 1, GL_FALSE, glm::value_ptr(frame.shadow.viewProj));
+        for (const MeshDraw& d : frame.shadow.casters) {
+            glUniformMatrix4fv(depthModel_, 1, GL_FALSE, glm::value_ptr(d.model));
+            GpuMesh& g = Upload(*d.mesh);
+            glBindVertexArray(g.vao);
+            const SubMesh& sub = d.mesh->SubMeshes()[d.subMesh];
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(sub.firstIndex) * sizeof(std::uint32_t)));
+        }
+        glBindVertexArray(0);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        shadow_.signature = frame.shadow.signature;
+        shadow_.valid = true;
+    }
+
+    void DrawPasses(const RenderFrame& frame) {
+        for (const CameraPass& pass : frame.passes) {
+            ++passStamp_;
+            const glm::mat4 viewProj = pass.view.ProjectionMatrix() * pass.view.ViewMatrix();
+            glDepthMask(GL_TRUE);
+            switch (pass.clear) {
+            case CameraClearFlags::Skybox: glClear(GL_DEPTH_BUFFER_BIT); break;
+            case CameraClearFlags::SolidColor:
+                glClearColor(pass.background.r, pass.background.g, pass.background.b, pass.background.a);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                break;
+            case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
+            case CameraClearFlags::Nothing: break;
+            }
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+            DrawMeshes(pass.opaque, pass, frame, viewProj);
+            if (pass.clear == CameraClearFlags::Skybox) DrawSky(frame, viewProj);
+            DrawMeshes(pass.transparent, pass, frame, viewProj);
+            DrawBatches(pass.batches, &pass, frame, viewProj);
+            if (!pass.canvases.empty()) {
+                BeginCanvases(true);
+                for (std::uint32_t i : pass.canvases)
+                    if (i < frame.canvases.size()) DrawCanvas(frame.canvases[i], viewProj * frame.canvases[i].toWorld, frame);
+            }
+            glDepthMask(GL_TRUE);
+        }
+    }
+
+    // Draws the frame into framebuffer `target` (0: the window). With anti-aliasing the passes
+    // go to an off-screen image first and the edge filter copies it over; overlays come last,
+    // unfiltered, so that text stays crisp.
+    void DrawFrame(const RenderFrame& frame, GLuint target) {
         ++frameNumber_;
+        PrepareShadow(frame);
+        if (shadowReady_) {
+            glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+            glBindTexture(GL_TEXTURE_2D, shadow_.texture);
+            glActiveTexture(GL_TEXTURE0);
+        }
+        std::string error;
+        const bool filter = frame.antiAliasing != AntiAliasing::Off && scene_.Ensure(frame.width, frame.height, true, error);
+        glBindFramebuffer(GL_FRAMEBUFFER, filter ? scene_.fbo : target);
         glViewport(0, 0, frame.width, frame.height);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
@@ -574,33 +835,21 @@ private:
             glClearColor(0, 0, 0, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         }
-        for (const CameraPass& pass : frame.passes) {
-            const glm::mat4 viewProj = pass.view.ProjectionMatrix() * pass.view.ViewMatrix();
-            glDepthMask(GL_TRUE);
-            switch (pass.clear) {
-            case CameraClearFlags::Skybox:
-                glClear(GL_DEPTH_BUFFER_BIT);
-                DrawSky(frame, viewProj);
-                break;
-            case CameraClearFlags::SolidColor:
-                glClearColor(pass.background.r, pass.background.g, pass.background.b, pass.background.a);
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-                break;
-            case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
-            case CameraClearFlags::Nothing: break;
-            }
-            DrawMeshes(pass.opaque, pass, frame, viewProj);
-            DrawMeshes(pass.transparent, pass, frame, viewProj);
-            DrawBatches(pass.batches, &pass, frame, viewProj);
-            if (!pass.canvases.empty()) {
-                BeginCanvases(true);
-                for (std::uint32_t i : pass.canvases)
-                    if (i < frame.canvases.size()) DrawCanvas(frame.canvases[i], viewProj * frame.canvases[i].toWorld, frame);
-            }
-            glDepthMask(GL_TRUE);
+        DrawPasses(frame);
+        if (filter) {
+            glBindFramebuffer(GL_FRAMEBUFFER, target);
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_BLEND);
+            glDisable(GL_CULL_FACE);
+            glUseProgram(edgeFilter_);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, scene_.color);
+            glBindVertexArray(emptyVao_);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            glBindVertexArray(0);
         }
         const glm::mat4 screen = glm::ortho(0.0f, static_cast<float>(frame.width), 0.0f, static_cast<float>(frame.height), -1.0f, 1.0f);
-        if (!frame.overlay.empty()) DrawBatches(frame.overlay, nullptr, frame, screen);
+        if (!frame.overlay.Empty()) DrawBatches(frame.overlay, nullptr, frame, screen);
         // Overlay canvases go over everything, at whatever depth their elements sit (z is dropped).
         glm::mat4 flat = screen;
         flat[2][2] = 0.0f;
@@ -638,17 +887,25 @@ private:
         }
     }
 
-    std::vector<Program> programs_;
+    std::vector<std::unique_ptr<Program>> programs_;
+    std::string failed_; // the last variant that would not build
     GLuint sky_ = 0;
+    GLint skyInvViewProj_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyBottom_ = -1;
+    GLuint depth_ = 0;
+    GLint depthModel_ = -1, depthViewProj_ = -1;
+    GLuint edgeFilter_ = 0;
     GLuint ui_ = 0, uiVao_ = 0, uiVbo_ = 0, uiEbo_ = 0;
     GLint uiCanvasToClip_ = -1, uiTexture_ = -1, uiFullSize_ = -1;
     std::uint32_t quadCapacity_ = 0;
     GLuint emptyVao_ = 0, batchVao_ = 0, batchVbo_ = 0;
-    GLuint white_ = 0, black_ = 0;
-    GLuint fbo_ = 0, colorRb_ = 0, depthRb_ = 0;
-    int targetW_ = 0, targetH_ = 0;
+    GLuint white_ = 0, black_ = 0, flatNormal_ = 0;
+    Target capture_; // what Capture draws into and reads back
+    Target scene_;   // the passes before the edge filter
+    ShadowMap shadow_;
+    bool shadowReady_ = false;
+    std::uint64_t passStamp_ = 0;
     std::unordered_map<std::uint64_t, GpuMesh> meshes_;
-    std::unordered_map<std::uint64_t, GpuTexture> textures_;
+    std::unordered_map<std::uint64_t, GpuTexture> textures_; // by texture id * 2 + sRGB
     std::unordered_map<std::uint64_t, GpuTexture> coverage_; // by CoverageImage::key
     std::uint64_t frameNumber_ = 0;
     std::string description_;

@@ -13,6 +13,7 @@
 #include "engine/render/Primitives.h"
 #include "engine/render/SpriteRenderer.h"
 
+using engine::BatchVertex;
 using engine::Camera;
 using engine::Color;
 using engine::RenderFrame;
@@ -123,14 +124,14 @@ TEST_F(FrameFixture, LightAndEventReachTheFrame) {
     auto token = engine::FrameBuilder::OnFrameBuilt.Add([&](const World& w, RenderFrame& f) {
         ++raised;
         EXPECT_EQ(&w, &world);
-        f.overlay.emplace_back();
+        f.overlay.Begin(nullptr, nullptr, 0);
     });
     engine::FrameBuilder builder;
     RenderFrame frame;
     builder.Build(world, 100, 100, frame);
     engine::FrameBuilder::OnFrameBuilt.Remove(token);
     EXPECT_EQ(raised, 1);
-    EXPECT_EQ(frame.overlay.size(), 1u);
+    EXPECT_EQ(frame.overlay.batches.size(), 1u);
     ASSERT_TRUE(frame.light.present);
     EXPECT_TRUE(glm::all(glm::epsilonEqual(frame.light.direction, glm::vec3(0, -1, 0), 1e-5f)));
     EXPECT_FLOAT_EQ(frame.light.intensity, 2);
@@ -150,11 +151,13 @@ TEST_F(FrameFixture, BillboardsTurnTheirFrontToEachCamera) {
     ASSERT_EQ(frame.passes.size(), 2u);
     for (std::size_t p = 0; p < 2; ++p) {
         const auto& pass = frame.passes[p];
-        ASSERT_EQ(pass.batches.size(), 1u);
-        const auto& verts = pass.batches[0].vertices;
-        ASSERT_EQ(verts.size(), 12u);
+        ASSERT_EQ(pass.batches.batches.size(), 1u);
+        const engine::VertexBatch& batch = pass.batches.batches[0];
+        ASSERT_EQ(batch.vertexCount, 12u);
+        ASSERT_EQ(pass.batches.vertices.size(), batch.firstVertex + batch.vertexCount);
+        const BatchVertex* verts = &pass.batches.vertices[batch.firstVertex];
         const glm::vec3 eye = p == 0 ? a->GetTransform().Position() : b->GetTransform().Position();
-        for (std::size_t t = 0; t < verts.size(); t += 3) {
+        for (std::size_t t = 0; t < batch.vertexCount; t += 3) {
             const glm::vec3 face = glm::cross(verts[t + 1].position - verts[t].position, verts[t + 2].position - verts[t].position);
             EXPECT_GT(glm::dot(face, eye - verts[t].position), 0.0f) << "triangle " << t / 3 << " of pass " << p;
         }

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "engine/core/Log.h"
+#include "engine/render/ColorSpace.h"
 #include "engine/render/Material.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderResources.h"
@@ -55,19 +56,47 @@ TEST(MaterialTest, CamouflageShaderDeclaresTheStoredPropertyNames) {
     Material m("Camo", Shader::Find("Camouflage"));
     for (const char* name : {"_CamoBlackTint", "_CamoRedTint", "_CamoGreenTint", "_CamoBlueTint", "_CamoPatternMap"})
         EXPECT_TRUE(m.HasProperty(name)) << name;
-    EXPECT_FALSE(m.HasProperty("_Color"));
     EXPECT_FALSE(Material("Plain").HasProperty("_CamoBlackTint"));
     EXPECT_EQ(m.GetShader().FindProperty("_CamoPatternMap")->type, engine::ShaderPropertyType::Texture);
+    // The surface under the paint is described as Standard describes it, so a part painted over
+    // (its shader switched) keeps its maps and values.
+    Material part("Receiver");
+    auto normals = engine::Texture::Solid("Stipple", Color(0.5f, 0.5f, 1));
+    part.SetTexture("_NormalMap", normals);
+    part.SetFloat("_Roughness", 0.7f);
+    part.SetVector("_Tiling", {2, 3, 0, 0});
+    part.SetShader(*Shader::Find("Camouflage"));
+    EXPECT_TRUE(part.HasProperty("_NormalMap"));
+    EXPECT_EQ(part.GetTexture("_NormalMap"), normals);
+    EXPECT_FLOAT_EQ(part.GetFloat("_Roughness"), 0.7f);
+    EXPECT_EQ(part.GetVector("_Tiling"), glm::vec4(2, 3, 0, 0));
+}
+
+TEST(MaterialTest, StandardDefaultsAreGltfsAndMapsSayTheirColourSpace) {
+    Material m("Fresh");
+    EXPECT_EQ(m.GetColor("_Color"), Color::White());
+    EXPECT_FLOAT_EQ(m.GetFloat("_Metallic"), 0.0f);
+    EXPECT_FLOAT_EQ(m.GetFloat("_Roughness"), 0.5f);
+    EXPECT_FLOAT_EQ(m.GetFloat("_NormalScale"), 1.0f);
+    EXPECT_FLOAT_EQ(m.GetFloat("_OcclusionStrength"), 1.0f);
+    EXPECT_EQ(m.GetVector("_Tiling"), glm::vec4(1, 1, 0, 0));
+    const Shader& standard = Shader::Standard();
+    EXPECT_TRUE(standard.Lit());
+    EXPECT_TRUE(standard.FindProperty("_MainTex")->srgb) << "base colour maps are painted colour";
+    for (const char* data : {"_MetallicRoughnessMap", "_NormalMap", "_OcclusionMap"})
+        EXPECT_FALSE(standard.FindProperty(data)->srgb) << data;
+    EXPECT_EQ(standard.FindProperty("_NormalMap")->defaultTexture, engine::DefaultTexture::FlatNormal);
+    EXPECT_FALSE(Shader::Find("Unlit")->Lit());
 }
 
 TEST(MaterialTest, PropertiesReadBackByNameWithoutAGpu) {
     Material m("Gun", Shader::Find("Camouflage"));
     m.SetColor("_CamoRedTint", Color(0.5f, 0.25f, 0, 1));
-    m.SetFloat("_Glossiness", 0.9f);
+    m.SetFloat("_Roughness", 0.9f);
     auto pattern = engine::Texture::Solid("Stripes", Color::Red());
     m.SetTexture("_CamoPatternMap", pattern);
     ExpectColor(m.GetColor("_CamoRedTint"), Color(0.5f, 0.25f, 0, 1));
-    EXPECT_FLOAT_EQ(m.GetFloat("_Glossiness"), 0.9f);
+    EXPECT_FLOAT_EQ(m.GetFloat("_Roughness"), 0.9f);
     EXPECT_EQ(m.GetTexture("_CamoPatternMap"), pattern);
     m.SetTexture("_CamoPatternMap", nullptr); // "or to no texture at all"
     EXPECT_EQ(m.GetTexture("_CamoPatternMap"), nullptr);
@@ -105,11 +134,11 @@ TEST(MaterialTest, InstanceIsAnIndependentCopyNamedInstance) {
 TEST(MaterialTest, ChangingTheShaderKeepsMatchingValues) {
     Material m("M");
     m.SetColor("_Color", Color::Red());
-    m.SetFloat("_Glossiness", 0.1f);
+    m.SetFloat("_Roughness", 0.1f);
     m.SetShader(*Shader::Find("Unlit"));
     ExpectColor(m.MainColor(), Color::Red());
-    EXPECT_FALSE(m.HasProperty("_Glossiness"));
-    EXPECT_FLOAT_EQ(m.GetFloat("_Glossiness"), 0.1f) << "kept as an undeclared value";
+    EXPECT_FALSE(m.HasProperty("_Roughness"));
+    EXPECT_FLOAT_EQ(m.GetFloat("_Roughness"), 0.1f) << "kept as an undeclared value";
 }
 
 TEST(RenderResourcesTest, MaterialFilesLoadOnceByNameWithTheirTextures) {
@@ -118,15 +147,22 @@ TEST(RenderResourcesTest, MaterialFilesLoadOnceByNameWithTheirTextures) {
     pattern.SetPixel(0, 0, Color::Red());
     data.WritePng("textures/Woodland.png", pattern);
     data.Write("materials/AK_Camo.json", R"({"shader": "Camouflage", "properties": {
-        "_CamoPatternMap": "Woodland", "_CamoRedTint": "#ff800080", "_CamoBlueTint": [0, 0, 0.5], "_Glossiness": 0.2}})");
+        "_CamoPatternMap": "Woodland", "_CamoRedTint": "#ff800080", "_CamoBlueTint": [0, 0, 0.5], "_Roughness": 0.2,
+        "_Tiling": [4, 2, 0.5, 0]}})");
+    data.Write("materials/Marker.json", R"({"shader": "Unlit", "properties": {"_Color": "#ff8000"}})");
     std::string error;
     auto m = RenderResources::GetMaterial("AK_Camo", &error);
     ASSERT_NE(m, nullptr) << error;
     EXPECT_EQ(m->Name(), "AK_Camo");
     EXPECT_EQ(m->GetShader().Name(), "Camouflage");
-    ExpectColor(m->GetColor("_CamoRedTint"), Color(1, 128 / 255.0f, 0, 128 / 255.0f));
+    // A lit shader gets "#rrggbb" as the linear value of that screen colour (alpha as written),
+    // and numbers as written; an unlit one shows the screen colour itself.
+    ExpectColor(m->GetColor("_CamoRedTint"), Color(1, engine::SrgbToLinear(128 / 255.0f), 0, 128 / 255.0f));
+    EXPECT_NEAR(m->GetColor("_CamoRedTint").g, 0.2158f, 1e-3f);
     ExpectColor(m->GetColor("_CamoBlueTint"), Color(0, 0, 0.5f, 1));
-    EXPECT_FLOAT_EQ(m->GetFloat("_Glossiness"), 0.2f);
+    ExpectColor(RenderResources::GetMaterial("Marker")->MainColor(), Color(1, 128 / 255.0f, 0, 1));
+    EXPECT_FLOAT_EQ(m->GetFloat("_Roughness"), 0.2f);
+    EXPECT_EQ(m->GetVector("_Tiling"), glm::vec4(4, 2, 0.5f, 0));
     auto texture = m->GetTexture("_CamoPatternMap");
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->Name(), "Woodland");
@@ -147,7 +183,8 @@ TEST(RenderResourcesTest, BrokenMaterialFilesNameTheFileAndField) {
         {R"({"shader": "Standard", "properties": {"_Colour": "#ffffff"}})", "properties._Colour: shader \"Standard\" has no such property"},
         {R"({"shader": "Standard", "properties": {"_Color": "red"}})", "properties._Color: expected a colour"},
         {R"({"shader": "Standard", "properties": {"_Color": [1, 2, 0]}})", "properties._Color: colour element 1 is outside 0..1"},
-        {R"({"shader": "Standard", "properties": {"_Glossiness": "high"}})", "properties._Glossiness: expected a number"},
+        {R"({"shader": "Standard", "properties": {"_Roughness": "high"}})", "properties._Roughness: expected a number"},
+        {R"({"shader": "Standard", "properties": {"_Tiling": 2}})", "properties._Tiling: expected"},
         {R"({"shader": "Standard", "properties": {"_MainTex": "Nowhere"}})", "properties._MainTex: unknown texture \"Nowhere\""},
         {R"({"shader": "Standard", "properties": {"_MainTex": 3}})", "properties._MainTex: expected a texture name or null"},
         {R"({"shader": "Standard", "colour": 1})", "colour: unknown field"},
@@ -229,7 +266,7 @@ TEST(RenderResourcesTest, MeshesByNameFromPrimitivesAndGltfFiles) {
     EXPECT_EQ(RenderResources::GetMesh("Parts", &error), nullptr);
     EXPECT_NE(error.find("holds 2 meshes"), std::string::npos) << error;
     EXPECT_EQ(RenderResources::GetMesh("Parts/Bolt", &error), nullptr);
-    EXPECT_NE(error.find("has no mesh \"Bolt\""), std::string::npos) << error;
+    EXPECT_NE(error.find("has no mesh or node \"Bolt\""), std::string::npos) << error;
     EXPECT_EQ(RenderResources::GetMesh("Crate", &error), nullptr);
     EXPECT_NE(error.find("unknown mesh \"Crate\""), std::string::npos) << error;
 

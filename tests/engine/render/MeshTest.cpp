@@ -90,6 +90,64 @@ TEST(PrimitivesTest, FlatShapesFaceTheirDocumentedSides) {
     for (const auto& v : sphere.Vertices()) EXPECT_NEAR(glm::length(v.position), 0.5f, 1e-5f);
 }
 
+// Over every triangle with usable UVs: the tangent runs the way u grows and the bitangent
+// (cross(normal, tangent) * w) the way v falls, up the image, as normal maps expect; both are
+// unit length and perpendicular to the normal.
+void ExpectTangentsFollowTheUvs(const Mesh& mesh) {
+    const auto& v = mesh.Vertices();
+    const auto& idx = mesh.Indices();
+    int wrong = 0, checked = 0;
+    for (std::size_t i = 0; i < idx.size(); i += 3) {
+        const engine::Vertex &a = v[idx[i]], &b = v[idx[i + 1]], &c = v[idx[i + 2]];
+        const glm::vec3 e1 = b.position - a.position, e2 = c.position - a.position;
+        const glm::vec2 d1 = b.uv - a.uv, d2 = c.uv - a.uv;
+        const float det = d1.x * d2.y - d2.x * d1.y;
+        if (std::abs(det) < 1e-8f) continue;
+        const glm::vec3 alongU = (e1 * d2.y - e2 * d1.y) / det, alongV = (e2 * d1.x - e1 * d2.x) / det;
+        for (const engine::Vertex* vert : {&a, &b, &c}) {
+            const glm::vec3 t(vert->tangent), n = vert->normal;
+            const glm::vec3 bitangent = glm::cross(n, t) * vert->tangent.w;
+            ++checked;
+            if (glm::dot(t, alongU) <= 0.0f || glm::dot(bitangent, -alongV) <= 0.0f) ++wrong;
+            EXPECT_NEAR(glm::length(t), 1.0f, 1e-4f);
+            EXPECT_NEAR(glm::dot(t, n), 0.0f, 1e-4f);
+            EXPECT_EQ(std::abs(vert->tangent.w), 1.0f);
+        }
+    }
+    EXPECT_GT(checked, 0) << mesh.Name();
+    EXPECT_EQ(wrong, 0) << mesh.Name() << ": tangents against the UVs";
+}
+
+TEST(PrimitivesTest, TangentsFollowTheTextureCoordinates) {
+    for (const Mesh& mesh : {prim::Box(), prim::Sphere(12, 6), prim::Cylinder(12), prim::Capsule(12, 3), prim::Cone(12),
+                             prim::Plane(2), prim::Quad()}) {
+        SCOPED_TRACE(mesh.Name());
+        ExpectTangentsFollowTheUvs(mesh);
+    }
+}
+
+TEST(MeshTest, RecalculatedTangentsHandleMirroredAndMissingUvs) {
+    // Two triangles side by side, the right one's texture mirrored (u runs back), and one
+    // without any UV spread at all.
+    std::vector<engine::Vertex> v(9);
+    const glm::vec3 p[9] = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {3, 0, 0}, {4, 0, 0}, {4, 1, 0}, {5, 0, 0}};
+    const glm::vec2 uv[9] = {{0, 1}, {0, 0}, {1, 1}, {1, 1}, {1, 0}, {0, 1}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}};
+    for (int i = 0; i < 9; ++i) v[i] = {p[i], {0, 0, -1}, uv[i]};
+    Mesh mesh("Strip");
+    ASSERT_TRUE(mesh.SetGeometry(v, {0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    mesh.RecalculateTangents();
+    const auto& out = mesh.Vertices();
+    ExpectNear(glm::vec3(out[0].tangent), {1, 0, 0});
+    ExpectNear(glm::vec3(out[3].tangent), {-1, 0, 0});
+    // Both bitangents point up the image, +Y here, so the mirrored side's handedness differs.
+    ExpectNear(glm::cross(out[0].normal, glm::vec3(out[0].tangent)) * out[0].tangent.w, {0, 1, 0});
+    ExpectNear(glm::cross(out[3].normal, glm::vec3(out[3].tangent)) * out[3].tangent.w, {0, 1, 0});
+    EXPECT_EQ(out[0].tangent.w, -out[3].tangent.w);
+    // No UVs to follow: still a unit tangent across the normal.
+    EXPECT_NEAR(glm::length(glm::vec3(out[6].tangent)), 1.0f, 1e-5f);
+    EXPECT_NEAR(glm::dot(glm::vec3(out[6].tangent), out[6].normal), 0.0f, 1e-5f);
+}
+
 TEST(PrimitivesTest, ByNameKnowsEveryPrimitive) {
     for (const char* name : {"Box", "Sphere", "Cylinder", "Capsule", "Cone", "Plane", "Quad"}) {
         auto mesh = prim::ByName(name);
