@@ -24,6 +24,7 @@
 #include "engine/persist/PreferenceFlushSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Image.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/gl/GlRenderBackend.h"
 #include "engine/services/Services.h"
@@ -67,6 +68,7 @@ int RunDesktop(const DesktopHostOptions& options) {
     }
     SDL_InitSubSystem(SDL_INIT_EVENTS);
     InstallPlatformDataFolder();
+    RenderSettings::LoadPreferences(); // shadows and anti-aliasing, as the player last set them
     window->UpdateScreen();
 
     DataLibrary library(options.dataDir);

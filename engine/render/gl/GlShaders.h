@@ -121,8 +121,11 @@ uniform float uShadowTexel;
 
 const float PI = 3.14159265;
 
+// The sky's gradient as reflections see it: the drawn sky's curve, with a square root for its
+// powers (close enough once a surface's roughness blurs it, and far cheaper).
 vec3 Sky(float y) {
-    return y >= 0.0 ? mix(uSkyHorizon, uSkyTop, pow(y, 0.6)) : mix(uSkyHorizon, uSkyBottom, pow(-y, 0.4));
+    float k = sqrt(abs(y));
+    return mix(uSkyHorizon, y >= 0.0 ? uSkyTop : uSkyBottom, k);
 }
 
 float Shadow() {
@@ -141,9 +144,13 @@ float Shadow() {
 
 vec3 ToScreen(vec3 c) {
     // Linear below 0.8, then a smooth shoulder towards 1 so that highlights do not clip hard.
-    vec3 shoulder = 0.8 + 0.2 * (1.0 - exp(-(c - 0.8) * 5.0));
-    c = mix(c, shoulder, step(0.8, c));
-    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
+    vec3 over = max(c - 0.8, 0.0) * 5.0;
+    c = min(c, 0.8) + 0.2 * over / (1.0 + over);
+    // sRGB encoding: the linear toe, then a fit of the curve from three square roots (within a
+    // quarter of an 8-bit step of the exact one), cheaper than pow on software renderers.
+    vec3 s1 = sqrt(c), s2 = sqrt(s1), s3 = sqrt(s2);
+    vec3 curve = 0.662002687 * s1 + 0.684122060 * s2 - 0.323583601 * s3 - 0.0225411470 * c;
+    return mix(curve, c * 12.92, step(c, vec3(0.0031308)));
 }
 
 void main() {
@@ -199,7 +206,8 @@ void main() {
     float dd = nh * nh * (a2 - 1.0) + 1.0;
     float distribution = a2 / (PI * dd * dd);
     float visibility = 0.5 / max(nl * sqrt(nv * nv * (1.0 - a2) + a2) + nv * sqrt(nl * nl * (1.0 - a2) + a2), 1e-5);
-    vec3 fresnel = f0 + (1.0 - f0) * pow(1.0 - vh, 5.0);
+    float fw = 1.0 - vh, fw2 = fw * fw;
+    vec3 fresnel = f0 + (1.0 - f0) * (fw2 * fw2 * fw);
     // A light of colour 1 makes a white matte surface facing it read 1: radiance times pi.
     vec3 direct = (diffuseColor * (1.0 - fresnel) + PI * distribution * visibility * fresnel) * uLightColor * nl * Shadow();
 

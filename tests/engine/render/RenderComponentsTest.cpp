@@ -94,9 +94,13 @@ TEST_F(SceneFixture, SceneFilesSetRenderFieldsByName) {
          "_backgroundColor": "#102030", "_cullingMask": {"except": [5]}}}]},
       {"name": "UI Camera", "components": [{"type": "Camera", "fields": {"_cullingMask": [5], "_clearFlags": "Depth",
          "_orthographic": true, "_orthographicSize": 3}}]},
-      {"name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light", "fields": {"_color": [1, 0.9, 0.8], "_intensity": 1.2}}]},
+      {"name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light", "fields": {"_color": [1, 0.9, 0.8], "_intensity": 1.2,
+         "_shadows": false}}]},
       {"name": "Gun", "components": [{"type": "MeshFilter", "fields": {"_mesh": "Cylinder"}},
                                       {"type": "MeshRenderer", "fields": {"_materials": ["Steel", null]}}]},
+      {"name": "Glass", "components": [{"type": "MeshFilter", "fields": {"_mesh": "Box"}},
+                                        {"type": "MeshRenderer", "fields": {"_materials": ["Steel"], "_castShadows": false,
+                                                                            "_receiveShadows": false}}]},
       {"name": "Emblem", "components": [{"type": "SpriteRenderer", "fields": {"_sprite": "Badge", "_color": "#ff0000", "_flipX": true}}]},
       {"name": "Smoke", "components": [{"type": "BillboardRenderer", "fields": {"_localSpace": true}}]}]})");
     engine::DataLibrary library(dir.string(), registry);
@@ -122,6 +126,7 @@ TEST_F(SceneFixture, SceneFilesSetRenderFieldsByName) {
     auto* light = world.FindObject("Sun")->GetComponent<engine::Light>();
     EXPECT_FLOAT_EQ(light->Intensity(), 1.2f);
     EXPECT_EQ(engine::Light::MainLight(world), light);
+    EXPECT_FALSE(light->Shadows());
 
     auto* gun = world.FindObject("Gun");
     EXPECT_EQ(gun->GetComponent<engine::MeshFilter>()->GetMesh(), engine::RenderResources::GetMesh("Cylinder"));
@@ -129,6 +134,10 @@ TEST_F(SceneFixture, SceneFilesSetRenderFieldsByName) {
     ASSERT_EQ(renderer->SharedMaterials().size(), 2u);
     EXPECT_EQ(renderer->SharedMaterial(), engine::RenderResources::GetMaterial("Steel"));
     EXPECT_EQ(renderer->SharedMaterials()[1], nullptr);
+    EXPECT_TRUE(renderer->CastShadows() && renderer->ReceiveShadows()) << "both on unless the data says otherwise";
+    auto* glass = world.FindObject("Glass")->GetComponent<MeshRenderer>();
+    EXPECT_FALSE(glass->CastShadows());
+    EXPECT_FALSE(glass->ReceiveShadows());
     auto* sprite = world.FindObject("Emblem")->GetComponent<engine::SpriteRenderer>();
     ASSERT_NE(sprite->Sprite(), nullptr);
     EXPECT_EQ(sprite->Sprite()->Name(), "Badge");
