@@ -2,10 +2,16 @@
 """Prints a PNG's size and how varied its pixels are, and fails on a blank frame.
 
 usage: png_stats.py FILE [--min-colours N] [--min-stddev S]
+                         [--shadow-against UNSHADOWED [--min-shadow-area A] [--min-darkening D]]
 
 Reads 8-bit RGB and RGBA PNGs with the standard library only (zlib), so the render check
 needs nothing beyond python3. Exits 1 when the image has fewer than N distinct colours
 (default 16) or a luminance standard deviation below S (default 4.0).
+
+With --shadow-against, UNSHADOWED is the same frame drawn with shadows turned off. The
+shadow is what differs: the check fails unless at least A of the frame (a fraction, default
+0.002) is darker by at least D of its unshadowed luminance (default 0.15), and fails if more
+than a trace of the frame got brighter, which no shadow does.
 """
 import argparse
 import struct
@@ -57,11 +63,44 @@ def read_png(path):
     return width, height, bpp, rows
 
 
+def luma(row, x, bpp):
+    return 0.2126 * row[x * bpp] + 0.7152 * row[x * bpp + 1] + 0.0722 * row[x * bpp + 2]
+
+
+def shadow_check(path, rows, bpp, other, min_area, min_darkening):
+    """Compares a frame with the same frame drawn unshadowed; returns an error or None."""
+    width, height, obpp, orows = read_png(other)
+    if (width, height) != (len(rows[0]) // bpp, len(rows)):
+        return f"{other} is {width}x{height}, not the size of {path}"
+    darker = brighter = 0
+    lo_x, lo_y, hi_x, hi_y = width, height, -1, -1
+    for y in range(height):
+        row, orow = rows[y], orows[y]
+        for x in range(width):
+            lit, shaded = luma(orow, x, obpp), luma(row, x, bpp)
+            if lit > 8 and shaded < lit * (1.0 - min_darkening):
+                darker += 1
+                lo_x, lo_y, hi_x, hi_y = min(lo_x, x), min(lo_y, y), max(hi_x, x), max(hi_y, y)
+            elif shaded > lit + 3:
+                brighter += 1
+    total = width * height
+    where = f" within x {lo_x}..{hi_x}, y {lo_y}..{hi_y}" if darker else ""
+    print(f"{path}: shadow over {darker / total:.2%} of the frame{where}; {brighter} pixel(s) brighter than unshadowed")
+    if darker < min_area * total:
+        return f"no shadow: only {darker / total:.2%} of the frame is darker than {other} (at least {min_area:.2%} expected)"
+    if brighter > 0.001 * total:
+        return f"{brighter / total:.2%} of the frame is brighter than without shadows"
+    return None
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("file")
     parser.add_argument("--min-colours", type=int, default=16)
     parser.add_argument("--min-stddev", type=float, default=4.0)
+    parser.add_argument("--shadow-against", metavar="UNSHADOWED")
+    parser.add_argument("--min-shadow-area", type=float, default=0.002)
+    parser.add_argument("--min-darkening", type=float, default=0.15)
     args = parser.parse_args()
     width, height, bpp, rows = read_png(args.file)
     colours, total, total_sq, n = set(), 0.0, 0.0, 0
@@ -80,6 +119,11 @@ def main():
     if len(colours) < args.min_colours or stddev < args.min_stddev:
         print(f"{args.file}: blank or uniform frame", file=sys.stderr)
         return 1
+    if args.shadow_against:
+        error = shadow_check(args.file, rows, bpp, args.shadow_against, args.min_shadow_area, args.min_darkening)
+        if error:
+            print(f"{args.file}: {error}", file=sys.stderr)
+            return 1
     return 0
 
 
