@@ -9,6 +9,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderEnvironment.h"
 #include "engine/render/RenderResources.h"
 #include "engine/render/SpriteRenderer.h"
 
@@ -120,6 +121,15 @@ void Light::DeclareFields(FieldSet<Light>& f) {
     f.Add("_shadows", &Light::_shadows);
 }
 
+void RenderEnvironment::DeclareFields(FieldSet<RenderEnvironment>& f) {
+    f.Add("_skyTopColor", &RenderEnvironment::_skyTopColor);
+    f.Add("_skyHorizonColor", &RenderEnvironment::_skyHorizonColor);
+    f.Add("_skyBottomColor", &RenderEnvironment::_skyBottomColor);
+    AddBounded(f, "_ambientIntensity", &RenderEnvironment::_ambientIntensity, 0.0f, false);
+    AddBounded(f, "_exposure", &RenderEnvironment::_exposure, 0.0f, true);
+    AddBounded(f, "_shadowDistance", &RenderEnvironment::_shadowDistance, 0.0f, true);
+}
+
 void BillboardRenderer::DeclareFields(FieldSet<BillboardRenderer>& f) {
     f.Add("_localSpace", &BillboardRenderer::_localSpace);
     f.Add("_material", &BillboardRenderer::_material);
@@ -132,6 +142,7 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
     registry.Add<SpriteRenderer>("SpriteRenderer");
     registry.Add<Light>("Light");
     registry.Add<BillboardRenderer>("BillboardRenderer");
+    registry.Add<RenderEnvironment>("RenderEnvironment");
     // Registering again (tests, several hosts) keeps what is loaded and where it comes from.
     if (!Resources<engine::Material>::HasLoader()) RenderResources::Install();
 }

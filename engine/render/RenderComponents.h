@@ -1,6 +1,6 @@
 // Registration of engine/render with the data layer: the component types designer files may
 // name ("Camera", "MeshFilter", "MeshRenderer", "SpriteRenderer", "Light",
-// "BillboardRenderer"), and, unless RenderResources was installed already, installs the
+// "BillboardRenderer", "RenderEnvironment"), and, unless RenderResources was installed already, installs the
 // resource loaders for meshes, materials, textures and sprites over the current DataLibrary's
 // folder (RenderResources::Install()).
 //

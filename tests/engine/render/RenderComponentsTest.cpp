@@ -16,6 +16,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/RenderResources.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/SpriteRenderer.h"
 #include "support/SourceDir.h"
 
@@ -145,6 +146,31 @@ TEST_F(SceneFixture, SceneFilesSetRenderFieldsByName) {
     EXPECT_TRUE(world.FindObject("Smoke")->GetComponent<engine::BillboardRenderer>()->LocalSpace());
 }
 
+TEST_F(SceneFixture, AnEnvironmentLendsItsSkyWhileItIsEnabled) {
+    engine::RenderSettings::Reset();
+    Write("scenes.json", R"({"scenes": ["room"]})");
+    Write("scenes/room.json", R"({"objects": [
+      {"name": "Room", "components": [{"type": "RenderEnvironment", "fields": {"_skyTopColor": "#6b6a66",
+         "_ambientIntensity": 0.4, "_exposure": 1.2, "_shadowDistance": 3}}]}]})");
+    engine::DataLibrary library(dir.string(), registry);
+    engine::LoadReport report;
+    ASSERT_TRUE(library.LoadIndex(report));
+    World world;
+    world.MakeCurrent();
+    const Color defaultHorizon = engine::RenderSettings::SkyHorizonColor();
+    ASSERT_TRUE(library.BuildScene(world, "room", report)) << report.Issues()[0].ToString();
+    EXPECT_NEAR(engine::RenderSettings::SkyTopColor().r, 0x6b / 255.0f, 1e-6);
+    EXPECT_EQ(engine::RenderSettings::SkyHorizonColor(), defaultHorizon) << "fields left out keep the defaults";
+    EXPECT_FLOAT_EQ(engine::RenderSettings::AmbientIntensity(), 0.4f);
+    EXPECT_FLOAT_EQ(engine::RenderSettings::Exposure(), 1.2f);
+    EXPECT_FLOAT_EQ(engine::RenderSettings::ShadowDistance(), 3.0f);
+    engine::RenderSettings::SetAmbientIntensity(0.9f); // what was there before the room
+    world.FindObject("Room")->SetActive(false);
+    EXPECT_FLOAT_EQ(engine::RenderSettings::AmbientIntensity(), 0.6f) << "put back as it was when the room came";
+    EXPECT_FLOAT_EQ(engine::RenderSettings::Exposure(), 1.0f);
+    engine::RenderSettings::Reset();
+}
+
 TEST_F(SceneFixture, BadRenderFieldsAreReportedWithTheirPath) {
     Write("scenes.json", R"({"scenes": ["bad"]})");
     Write("scenes/bad.json", R"({"objects": [
@@ -153,7 +179,8 @@ TEST_F(SceneFixture, BadRenderFieldsAreReportedWithTheirPath) {
       {"name": "Wide", "components": [{"type": "Camera", "fields": {"_cullingMask": [4294967296]}}]},
       {"name": "Gun", "components": [{"type": "MeshFilter", "fields": {"_mesh": "Crate"}},
                                       {"type": "MeshRenderer", "fields": {"_materials": ["Chrome"]}},
-                                      {"type": "Light", "fields": {"_intensity": -1}}]}]})");
+                                      {"type": "Light", "fields": {"_intensity": -1}},
+                                      {"type": "RenderEnvironment", "fields": {"_exposure": 0}}]}]})");
     engine::DataLibrary library(dir.string(), registry);
     engine::LoadReport report;
     library.LoadIndex(report);
@@ -170,6 +197,7 @@ TEST_F(SceneFixture, BadRenderFieldsAreReportedWithTheirPath) {
         "Gun: MeshFilter._mesh: unknown mesh \"Crate\"",
         "Gun: MeshRenderer._materials[0]: unknown material \"Chrome\"",
         "Gun: Light._intensity: must be at least 0.0, got -1",
+        "Gun: RenderEnvironment._exposure: must be above 0.0, got 0",
     };
     for (const char* e : expected) {
         const bool found = std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(e) != std::string::npos; });
