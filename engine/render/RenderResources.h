@@ -3,14 +3,18 @@
 // these types resolve by name too).
 //
 //   meshes     the primitives ("Box", "Sphere", "Cylinder", "Capsule", "Cone", "Plane",
-//              "Quad"); data/meshes/<file>.gltf or .glb: "<file>/<mesh>" names one glTF mesh,
-//              "<file>" the file's only mesh
+//              "Quad"); data/meshes/<file>.gltf or .glb: "<file>/<name>" names the glTF mesh
+//              of that name or else the mesh of the node of that name, "<file>" the file's
+//              only mesh
 //   materials  data/materials/<name>.json:
-//                {"shader": "Camouflage",
-//                 "properties": {"_CamoBlackTint": "#1c1c1c", "_CamoPatternMap": "Woodland",
-//                                "_Glossiness": 0.3}}
+//                {"shader": "Standard",
+//                 "properties": {"_Color": [0.05, 0.05, 0.06], "_Metallic": 1, "_Roughness": 0.35,
+//                                "_NormalMap": "Blued_Normal", "_Tiling": [2, 2, 0, 0]}}
 //              each property is read as the type its shader declares: a colour ("#rrggbb",
-//              "#rrggbbaa" or [r, g, b(, a)] in 0..1), a number, or a texture name (null: none)
+//              "#rrggbbaa" or [r, g, b(, a)] in 0..1; for lit shaders "#..." is a screen colour
+//              turned linear, numbers are linear), a number, a vector [x, y, z, w], or a texture
+//              name (null: none). "<file>/<material>" names a material of a glTF file when no
+//              such material file exists.
 //   textures   data/textures/<name>.png
 //   sprites    a texture's name gives the whole texture as a sprite; atlases are
 //              data/textures/<texture>.atlas.json:
