@@ -107,7 +107,6 @@ void FrameBuilder::BuildShadow(RenderFrame& frame, const Light& light) {
     ShadowFit fit(light.GetTransform().Forward(), pass->view, RenderSettings::ShadowDistance(), RenderSettings::ShadowMapSize());
     for (const MeshDraw& d : pass->opaque)
         if (d.receiveShadows && d.material->GetShader().Lit()) fit.AddReceiver(d.mesh->GetBounds().Transformed(d.model));
-    if (!fit.CloseRegion()) return;
     Fingerprint print;
     for (const Collected& c : draws_) {
         if (!c.draw.castShadows || c.blended || !pass->camera->DrawsLayer(c.draw.layer) || !fit.AddCaster(c.bounds)) continue;
@@ -117,7 +116,10 @@ void FrameBuilder::BuildShadow(RenderFrame& frame, const Light& light) {
         print.Add(c.draw.subMesh);
         print.Add(c.draw.model);
     }
-    if (shadow.casters.empty()) return;
+    if (!fit.Close()) {
+        shadow.casters.clear();
+        return;
+    }
     shadow.enabled = true;
     shadow.viewProj = fit.ViewProjection();
     shadow.mapSize = RenderSettings::ShadowMapSize();

@@ -39,27 +39,32 @@ void ShadowFit::AddReceiver(const Bounds& bounds) {
     receivers_.Add(b.hi);
 }
 
-bool ShadowFit::CloseRegion() {
+bool ShadowFit::AddCaster(const Bounds& bounds) {
     if (receivers_.Empty()) return false;
-    // A square region whose side grows in steps of 2^(1/8), centred on the receivers and
-    // snapped to whole texels.
-    const float extent = std::max({receivers_.hi.x - receivers_.lo.x, receivers_.hi.y - receivers_.lo.y, 1e-3f});
-    const float side = std::exp2(std::ceil(std::log2(extent) * 8.0f) / 8.0f);
-    texel_ = side / static_cast<float>(mapSize_);
-    const glm::vec2 centre = (glm::vec2(receivers_.lo) + glm::vec2(receivers_.hi)) * 0.5f;
-    const glm::vec2 corner = glm::floor((centre - glm::vec2(side * 0.5f)) / texel_) * texel_;
-    lo_ = corner;
-    hi_ = corner + glm::vec2(side);
-    nearZ_ = receivers_.lo.z;
-    farZ_ = receivers_.hi.z;
+    const Box b = InLightSpace(bounds);
+    const Box& r = receivers_;
+    if (b.hi.x < r.lo.x || b.lo.x > r.hi.x || b.hi.y < r.lo.y || b.lo.y > r.hi.y) return false;
+    if (b.lo.z > r.hi.z) return false; // behind every receiver: its shadow falls on nothing we see
+    casters_.Add(b.lo);
+    casters_.Add(b.hi);
     return true;
 }
 
-bool ShadowFit::AddCaster(const Bounds& bounds) {
-    const Box b = InLightSpace(bounds);
-    if (b.hi.x < lo_.x || b.lo.x > hi_.x || b.hi.y < lo_.y || b.lo.y > hi_.y) return false;
-    if (b.lo.z > farZ_) return false; // behind every receiver: its shadow falls on nothing we see
-    nearZ_ = std::min(nearZ_, b.lo.z);
+bool ShadowFit::Close() {
+    if (receivers_.Empty() || casters_.Empty()) return false;
+    const glm::vec2 lo = glm::max(glm::vec2(receivers_.lo), glm::vec2(casters_.lo));
+    const glm::vec2 hi = glm::min(glm::vec2(receivers_.hi), glm::vec2(casters_.hi));
+    // A square region whose side grows in steps of 2^(1/8), centred on where shadows can fall
+    // and snapped to whole texels.
+    const float extent = std::max({hi.x - lo.x, hi.y - lo.y, 1e-3f});
+    const float side = std::exp2(std::ceil(std::log2(extent) * 8.0f) / 8.0f);
+    texel_ = side / static_cast<float>(mapSize_);
+    const glm::vec2 centre = (lo + hi) * 0.5f;
+    const glm::vec2 corner = glm::floor((centre - glm::vec2(side * 0.5f)) / texel_) * texel_;
+    lo_ = corner;
+    hi_ = corner + glm::vec2(side);
+    nearZ_ = std::min(receivers_.lo.z, casters_.lo.z);
+    farZ_ = receivers_.hi.z;
     return true;
 }
 

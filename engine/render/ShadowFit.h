@@ -1,17 +1,20 @@
 // ShadowFit: where the main light's shadow map lies, worked out on the CPU so that it can be
 // tested without a GPU.
 //
-// The map looks along the light. Across the light it covers what the camera sees of the
-// shadow receivers: the receivers' boxes clipped to the camera's view up to `shadowDistance`.
-// Along the light it reaches from the nearest caster that can throw a shadow into that region
-// to the farthest receiver. The region's size goes up in steps of about 9 % and its corner
-// sits on the texel grid, so small camera moves neither resize the map every frame nor make
-// its texels crawl across the shadows' edges.
+// The map looks along the light. A directional light throws each caster's shadow straight
+// along its rays, so across the light shadows can only fall where casters are: the map covers
+// the casters' extent, cut down to what the camera sees of the receivers (their boxes clipped
+// to the camera's view up to `shadowDistance`). Along the light it reaches from the nearest
+// caster to the farthest receiver. A caster that overlaps no receiver, or lies behind all of
+// them, is left out. The region's side goes up in steps of about 9 % and its corner sits on the
+// texel grid, so small camera moves neither resize the map every frame nor make its texels
+// crawl across the shadows' edges.
+//
+// Use: every receiver (AddReceiver), then every caster (AddCaster), then Close().
 #pragma once
 
-#include <vector>
-
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include "engine/render/Bounds.h"
@@ -26,12 +29,12 @@ public:
 
     // Adds a receiver the camera sees (world bounds).
     void AddReceiver(const Bounds& bounds);
-    // Fixes the region across the light; false when no receiver lies in the camera's reach.
-    bool CloseRegion();
-    // After CloseRegion: whether a caster with these world bounds can shadow the region (it is
-    // then counted for the depth range).
+    // Whether a caster with these world bounds can shadow a receiver; if so it counts towards
+    // the map's region and depth range.
     bool AddCaster(const Bounds& bounds);
-    // World to the light's clip space (x, y and depth in -1..1), after the casters are added.
+    // Fixes the region; false when no caster can shadow anything the camera sees.
+    bool Close();
+    // World to the light's clip space (x, y and depth in -1..1), after Close().
     glm::mat4 ViewProjection() const;
     float TexelWorldSize() const { return texel_; }
 
@@ -50,6 +53,7 @@ private:
     int mapSize_;
     Box reach_;      // the camera's view up to the shadow distance, in light space
     Box receivers_;  // receivers inside the reach
+    Box casters_;    // casters that can shadow them
     glm::vec2 lo_{0.0f}, hi_{0.0f}; // the region across the light
     float nearZ_ = 0.0f, farZ_ = 0.0f;
     float texel_ = 0.0f;

@@ -55,32 +55,34 @@ bool Inside(const glm::vec3& ndc) { return std::abs(ndc.x) <= 1.0001f && std::ab
 const Bounds kGround{{0, 0, 0}, {3, 0, 3}};
 const Bounds kCrate{{0, 1, 0}, {0.5f, 0.5f, 0.5f}};
 
-TEST(ShadowFitTest, TheMapHoldsTheSeenReceiversAndTheCastersAboveThem) {
+TEST(ShadowFitTest, TheMapCoversWhereCastersCanShadowWhatTheCameraSees) {
     ShadowFit fit(kLight, View(), 10.0f, 1024);
     fit.AddReceiver(kGround);
-    ASSERT_TRUE(fit.CloseRegion());
     EXPECT_TRUE(fit.AddCaster(kCrate));
+    ASSERT_TRUE(fit.Close());
     const glm::mat4 m = fit.ViewProjection();
+    const glm::vec3 lo = kCrate.Min(), hi = kCrate.Max();
     for (int i = 0; i < 8; ++i) {
-        const glm::vec3 lo = kCrate.Min(), hi = kCrate.Max();
         const glm::vec3 corner(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z);
         EXPECT_TRUE(Inside(Project(m, corner))) << "crate corner " << i;
+        // Its shadow on the ground lies on the map too: down the light to y = 0.
+        EXPECT_TRUE(Inside(Project(m, corner - kLight * (corner.y / kLight.y)))) << "shadow of corner " << i;
     }
-    for (const glm::vec3 p : {glm::vec3(-3, 0, -3), glm::vec3(3, 0, 3), glm::vec3(3, 0, -3), glm::vec3(-3, 0, 3)})
-        EXPECT_TRUE(Inside(Project(m, p))) << p.x << "," << p.z;
-    // The texel is the region's side over the map's: a 6 m ground seen whole makes texels of
-    // about 6 mm, never coarser than a step of the size ladder allows.
-    EXPECT_GT(fit.TexelWorldSize(), 6.0f / 1024);
-    EXPECT_LT(fit.TexelWorldSize(), 6.0f * 1.1f * 1.3f / 1024);
+    // The ground's far corners can hold no shadow: the map leaves them out and is the sharper
+    // for it, a crate's width (with room for the size ladder) over 1024 texels.
+    EXPECT_FALSE(Inside(Project(m, {-3, 0, 3})));
+    EXPECT_FALSE(Inside(Project(m, {3, 0, -3})));
+    EXPECT_LT(fit.TexelWorldSize(), 1.5f * 1.1f * 1.3f / 1024);
+    EXPECT_GT(fit.TexelWorldSize(), 1.0f / 1024);
 }
 
-TEST(ShadowFitTest, CastersThatCannotShadowTheRegionAreLeftOut) {
+TEST(ShadowFitTest, CastersThatCannotShadowWhatIsSeenAreLeftOut) {
     struct Case {
         const char* what;
         Bounds caster;
         bool casts;
     } cases[] = {
-        {"beside the region", {{40, 1, 0}, {0.5f, 0.5f, 0.5f}}, false},
+        {"beside the ground", {{40, 1, 0}, {0.5f, 0.5f, 0.5f}}, false},
         {"under the ground", {{0, -5, 0}, {0.5f, 0.5f, 0.5f}}, false},
         {"high above it", {{0, 20, -6}, {0.5f, 0.5f, 0.5f}}, true},
         {"on it", kCrate, true},
@@ -88,8 +90,8 @@ TEST(ShadowFitTest, CastersThatCannotShadowTheRegionAreLeftOut) {
     for (const auto& c : cases) {
         ShadowFit fit(kLight, View(), 10.0f, 1024);
         fit.AddReceiver(kGround);
-        ASSERT_TRUE(fit.CloseRegion());
         EXPECT_EQ(fit.AddCaster(c.caster), c.casts) << c.what;
+        EXPECT_EQ(fit.Close(), c.casts) << c.what << ": a map only for a caster";
         if (c.casts) {
             EXPECT_TRUE(Inside(Project(fit.ViewProjection(), c.caster.center))) << c.what << ": in the depth range";
         }
@@ -108,24 +110,27 @@ TEST(ShadowFitTest, ReceiversOutOfTheCamerasReachGiveNoMap) {
     for (const auto& c : cases) {
         ShadowFit fit(kLight, View(), c.shadowDistance, 1024);
         fit.AddReceiver(c.receiver);
-        EXPECT_FALSE(fit.CloseRegion()) << c.what;
+        EXPECT_FALSE(fit.AddCaster({c.receiver.center + glm::vec3(0, 1, 0), {0.5f, 0.5f, 0.5f}})) << c.what;
+        EXPECT_FALSE(fit.Close()) << c.what;
     }
-    // Only the part in reach counts: a huge floor makes a map no bigger than the reach.
+    // Only the part in reach counts: a huge floor under a huge roof makes a map no bigger than
+    // the reach.
     ShadowFit fit(kLight, View(), 5.0f, 1024);
     fit.AddReceiver({{0, 0, 0}, {500, 0, 500}});
-    ASSERT_TRUE(fit.CloseRegion());
+    EXPECT_TRUE(fit.AddCaster({{0, 3, 0}, {500, 0.1f, 500}}));
+    ASSERT_TRUE(fit.Close());
     EXPECT_LT(fit.TexelWorldSize() * 1024, 20.0f);
 }
 
 TEST(ShadowFitTest, SmallCameraMovesKeepTheTexelsWhereTheyWere) {
-    // A floor larger than the view, so that the region follows the camera. Seen from two camera
-    // positions a little apart, a fixed point lands on the map a whole number of texels apart
-    // and the texels keep their size, so shadow edges do not crawl.
+    // A floor and a fence longer than the view, so that the region follows the camera. Seen
+    // from two camera positions a little apart, a fixed point lands on the map a whole number
+    // of texels apart and the texels keep their size, so shadow edges do not crawl.
     auto mapPoint = [](const CameraView& view, glm::vec3 p, float& texel) {
         ShadowFit fit(kLight, view, 10.0f, 1024);
         fit.AddReceiver({{0, 0, 0}, {50, 0, 50}});
-        EXPECT_TRUE(fit.CloseRegion());
-        fit.AddCaster(kCrate);
+        EXPECT_TRUE(fit.AddCaster({{0, 0.5f, 0.5f}, {50, 0.5f, 0.1f}}));
+        EXPECT_TRUE(fit.Close());
         texel = fit.TexelWorldSize();
         return glm::vec2(Project(fit.ViewProjection(), p)) * 512.0f; // in texels from the map's centre
     };
