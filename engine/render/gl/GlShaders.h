@@ -130,13 +130,12 @@ vec3 Sky(float y) {
 
 float Shadow() {
 #ifdef SHADOW
-    // Four bilinear comparisons a texel and a half apart: a soft edge about three texels wide.
+    // Two bilinear comparisons (each a smooth 2 x 2 texel filter) set diagonally apart: a soft
+    // edge about two texels wide. More taps smooth it little more and cost a full-screen read each.
     vec3 p = vShadowPos;
     if (p.z >= 1.0) return 1.0;
-    float d = uShadowTexel * 1.5;
-    float s = texture(uShadowMap, vec3(p.xy + vec2(-d, -d), p.z)) + texture(uShadowMap, vec3(p.xy + vec2(d, -d), p.z)) +
-              texture(uShadowMap, vec3(p.xy + vec2(-d, d), p.z)) + texture(uShadowMap, vec3(p.xy + vec2(d, d), p.z));
-    return s * 0.25;
+    vec2 d = vec2(0.75, 0.375) * uShadowTexel;
+    return 0.5 * (texture(uShadowMap, vec3(p.xy - d, p.z)) + texture(uShadowMap, vec3(p.xy + d, p.z)));
 #else
     return 1.0;
 #endif
