@@ -81,6 +81,10 @@ const std::vector<std::unique_ptr<Shader>>& BuiltIns() {
             "Particles",
             std::vector<ShaderProperty>{ColorProp("_Color", Color::White()), TextureProp("_MainTex", DefaultTexture::White)},
             BlendMode::AlphaBlend, false, false));
+        list.push_back(std::make_unique<Shader>(
+            "ParticlesAdditive",
+            std::vector<ShaderProperty>{ColorProp("_Color", Color::White()), TextureProp("_MainTex", DefaultTexture::White)},
+            BlendMode::Additive, false, false));
         return list;
     }();
     return shaders;

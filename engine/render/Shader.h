@@ -15,6 +15,7 @@
 //   "Unlit"       _Color x _MainTex, no lighting (colour discs, markers)
 //   "Sprite"      _Color x _MainTex x vertex colour, alpha blended, unlit
 //   "Particles"   _Color x _MainTex x vertex colour, alpha blended, unlit, no depth writes
+//   "ParticlesAdditive"  the same, added to what is behind it (flashes, sparks: light that glows)
 // Lit shaders take colours as linear values and light in linear space; unlit ones take them as
 // they appear on screen. Texture properties say whether their images are sRGB colour (base
 // colour maps) or linear data (normals, roughness, occlusion, masks).
@@ -34,7 +35,7 @@ enum class ShaderPropertyType { Color, Float, Texture, Vector };
 // What a texture property samples when it holds no texture (FlatNormal: a normal map that
 // tilts nothing).
 enum class DefaultTexture { White, Black, FlatNormal };
-enum class BlendMode { Opaque, AlphaBlend };
+enum class BlendMode { Opaque, AlphaBlend, Additive };
 
 struct ShaderProperty {
     std::string name;

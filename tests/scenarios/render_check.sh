@@ -37,7 +37,7 @@ if grep -q '"bench"' "$src/data/scenes.json"; then
   shots+=(
     "bench-rest bench 30 shadow"                           # the gun on the table, at rest
     "bench-boltback bench 16 $r/bench_boltback.json"       # the bolt held back by a finger
-    "bench-firing bench 56 $r/bench_firing.json"           # full auto: flash, smoke, brass in the air
+    "bench-firing bench 58 $r/bench_firing.json"           # full auto: flash, sparks, smoke, brass in the air
     "bench-cases bench 150 $r/bench_cases.json shadow"     # after a burst, the spent cases lying about
     "bench-closeup bench 45 $r/bench_closeup.json shadow"  # pinched in to the receiver
     "bench-rearquarter bench 60 $r/bench_rearquarter.json shadow" # orbited round behind the stock

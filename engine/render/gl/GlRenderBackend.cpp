@@ -251,7 +251,7 @@ public:
             return false;
         }
         // The unlit programs now; lit ones in the variants the scene asks for, on first use.
-        for (const char* name : {"Unlit", "Sprite", "Particles"})
+        for (const char* name : {"Unlit", "Sprite", "Particles", "ParticlesAdditive"})
             if (!Build(*Shader::Find(name), 0, error)) return false;
         if (!Build(Shader::Standard(), 0, error)) return false;
         sky_ = Link(gl::kSkyVertex, gl::kSkyFragment, error);
@@ -648,10 +648,15 @@ private:
     }
 
     void ApplyBlend(const Shader& shader) {
-        const bool blend = shader.Blend() == BlendMode::AlphaBlend;
-        if (blend) {
+        const BlendMode mode = shader.Blend();
+        const bool blend = mode != BlendMode::Opaque;
+        if (mode == BlendMode::AlphaBlend) {
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        } else if (mode == BlendMode::Additive) {
+            // Light added to what is behind, scaled by alpha so that particles fade out.
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
         } else {
             glDisable(GL_BLEND);
         }

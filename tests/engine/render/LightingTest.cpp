@@ -186,17 +186,18 @@ TEST_F(Lighting, ShadowsDarkenWhatTheCasterHidesFromTheLight) {
 }
 
 TEST_F(Lighting, ShadowEdgesAreFiltered) {
-    // A coarse map makes its texels wide on screen: the edge then fades over several pixels
+    // A coarse map (the 8 m ground casts too, so the region is 8 m over 256 texels) seen from
+    // close by makes its texels a few pixels wide: the edge then fades over several pixels
     // instead of stepping from lit to shadow.
     RenderSettings::SetAntiAliasing(engine::AntiAliasing::Off);
     RenderSettings::SetShadowMapSize(256);
-    MakeCamera({0, 3, -0.01f}, {0, 0, 0});
+    MakeCamera({0, 1.5f, -0.01f}, {0, 0, 0});
     MakeLight({0, -1, 0});
-    Shape("Ground", "Plane", {0, 0, 0}, {4, 1, 4}, Matte(Color(0.5f, 0.5f, 0.5f)));
+    Shape("Ground", "Plane", {0, 0, 0}, {8, 1, 8}, Matte(Color(0.5f, 0.5f, 0.5f)));
     Shape("Wall", "Box", {0.5f, 0.5f, 0}, {1, 0.2f, 4}, Matte(Color(0.5f, 0.5f, 0.5f)));
     const Image image = Capture();
     // Across the wall's shadow edge on the ground at x = 0, along a row.
-    const glm::ivec2 from = PixelOf({-0.4f, 0, 0.4f}), to = PixelOf({-0.01f, 0, 0.4f});
+    const glm::ivec2 from = PixelOf({-0.3f, 0, 0.2f}), to = PixelOf({-0.01f, 0, 0.2f});
     const float lit = Luma(image.GetPixel(from.x, from.y));
     int between = 0;
     for (int x = std::min(from.x, to.x); x <= std::max(from.x, to.x) + 8; ++x) {
@@ -327,6 +328,25 @@ TEST_F(Lighting, GltfMaterialsAndTheirMapsReachThePicture) {
     EXPECT_EQ(hue({-0.25f, 0.25f, 0}), 'g');
     EXPECT_EQ(hue({0.25f, -0.25f, 0}), 'b');
     EXPECT_EQ(hue({-0.25f, -0.25f, 0}), 'w');
+}
+
+TEST_F(Lighting, AdditiveParticlesAddTheirLightToWhatIsBehind) {
+    RenderSettings::SetAntiAliasing(engine::AntiAliasing::Off);
+    MakeCamera({0, 0, -3}, {0, 0, 0}, Color(0.6f, 0.6f, 0.6f));
+    const Color flame(0.5f, 0.3f, 0.1f, 1.0f);
+    for (const char* shader : {"Particles", "ParticlesAdditive"}) {
+        auto m = std::make_shared<Material>(shader, engine::Shader::Find(shader));
+        m->SetTexture("_MainTex", engine::Texture::Solid("Opaque", Color::White()));
+        auto* r = world_->CreateObject(shader).AddComponent<engine::BillboardRenderer>();
+        r->SetSharedMaterial(m);
+        const float x = std::string(shader) == "Particles" ? -0.6f : 0.6f;
+        r->Billboards().push_back({{x, 0, 0}, 0.8f, 0.0f, flame});
+    }
+    const Image image = Capture();
+    const glm::ivec2 over = PixelOf({-0.6f, 0, 0}), added = PixelOf({0.6f, 0, 0});
+    EXPECT_NEAR(image.GetPixel(over.x, over.y).g, 0.3f, 0.02f) << "alpha blending covers the background";
+    EXPECT_NEAR(image.GetPixel(added.x, added.y).g, 0.9f, 0.02f) << "additive: background plus flame";
+    EXPECT_NEAR(image.GetPixel(added.x, added.y).b, 0.7f, 0.02f);
 }
 
 TEST_F(Lighting, ASteadyWindowedFrameAllocatesNothing) {
