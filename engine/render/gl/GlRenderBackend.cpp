@@ -13,6 +13,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/core/Log.h"
 #include "engine/render/ColorSpace.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -407,16 +408,21 @@ private:
         return programs_.back().get();
     }
 
-    // The program for `shader` with `features`, built on first use; the plain Standard program
-    // if a variant fails to build (the failure is logged once per variant by the driver's message).
+    // The program for `shader` with `features`, built on first use. A variant that will not
+    // build is reported once and drawn with the shader's plain program (or Standard's) instead.
     Program& ProgramFor(const Shader& shader, unsigned features) {
         for (auto& p : programs_)
             if (p->shader == &shader && p->features == features) return *p;
-        std::string error;
-        if (Program* built = Build(shader, features, error)) return *built;
-        failed_ = error;
-        for (auto& p : programs_)
-            if (p->shader == &Shader::Standard() && p->features == 0) return *p;
+        const std::pair<const Shader*, unsigned> key(&shader, features);
+        if (std::find(failed_.begin(), failed_.end(), key) == failed_.end()) {
+            std::string error;
+            if (Program* built = Build(shader, features, error)) return *built;
+            failed_.push_back(key);
+            Log::Warning("renderer: " + error);
+        }
+        for (const Shader* fallback : {&shader, &Shader::Standard()})
+            for (auto& p : programs_)
+                if (p->shader == fallback && p->features == 0) return *p;
         return *programs_.front();
     }
 
@@ -431,7 +437,8 @@ private:
         const Shader& shader = m.GetShader();
         if (!shader.Lit()) return 0;
         unsigned f = shadowed ? gl::kShadow : 0u;
-        if (shader.Name() == "Camouflage") f |= gl::kCamo;
+        static const Shader* const camouflage = Shader::Find("Camouflage");
+        if (&shader == camouflage) f |= gl::kCamo;
         if (mainTexture || TextureOf(m, "_MainTex")) f |= gl::kBaseMap;
         const Texture* mr = TextureOf(m, "_MetallicRoughnessMap");
         const Texture* occlusion = TextureOf(m, "_OcclusionMap");
@@ -893,7 +900,7 @@ private:
     }
 
     std::vector<std::unique_ptr<Program>> programs_;
-    std::string failed_; // the last variant that would not build
+    std::vector<std::pair<const Shader*, unsigned>> failed_; // variants that would not build
     GLuint sky_ = 0;
     GLint skyInvViewProj_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyBottom_ = -1;
     GLuint depth_ = 0;
