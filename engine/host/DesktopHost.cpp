@@ -213,6 +213,9 @@ int RunDesktop(const DesktopHostOptions& options) {
             std::printf("bench-frames: %zu frames at %dx%d: median %.2f ms, p99 %.2f ms\n", frameTimes.size(),
                         window->DrawableWidth(), window->DrawableHeight(), Percentile(frameTimes, 0.5),
                         Percentile(frameTimes, 0.99));
+            const RenderStats& stats = backend->Stats();
+            std::printf("bench-frames: last frame: %d draw calls, %zu triangles (shadow map: %d calls, %zu triangles)\n",
+                        stats.drawCalls, stats.triangles, stats.shadowDrawCalls, stats.shadowTriangles);
         }
     }
     return exitCode;

@@ -367,8 +367,13 @@ public:
 
 
     std::string Describe() const override { return description_; }
+    const RenderStats& Stats() const override { return stats_; }
 
 private:
+    void Count(std::size_t indices) {
+        ++stats_.drawCalls;
+        stats_.triangles += indices / 3;
+    }
     GLuint MakeSolid(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
         GLuint id = 0;
         const std::uint8_t px[4] = {r, g, b, a};
@@ -569,6 +574,7 @@ private:
             }
             glBindTexture(GL_TEXTURE_2D, b.coverage.pixels ? CoverageId(b.coverage) : TextureId(b.texture, DefaultTexture::White));
             EnsureQuadIndices(quads);
+            Count(quads * 6);
             glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr,
                                      static_cast<GLint>(b.firstVertex));
         }
@@ -698,6 +704,7 @@ private:
             glBindVertexArray(g.vao);
             glVertexAttrib4f(3, 1.0f, 1.0f, 1.0f, 1.0f);
             const SubMesh& sub = d.mesh->SubMeshes()[d.subMesh];
+            Count(sub.indexCount);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(static_cast<std::uintptr_t>(sub.firstIndex) * sizeof(std::uint32_t)));
         }
@@ -735,6 +742,7 @@ private:
             glUniform4f(p.tint, 1, 1, 1, 1);
             BindMaterial(p, m, b.texture);
             glBindVertexArray(batchVao_);
+            Count(b.vertexCount);
             glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.firstVertex), static_cast<GLsizei>(b.vertexCount));
         }
         glBindVertexArray(0);
@@ -755,6 +763,7 @@ private:
         glUniform3f(skyHorizon_, frame.skyHorizon.r, frame.skyHorizon.g, frame.skyHorizon.b);
         glUniform3f(skyBottom_, frame.skyBottom.r, frame.skyBottom.g, frame.skyBottom.b);
         glBindVertexArray(emptyVao_);
+        Count(3);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glBindVertexArray(0);
     }
@@ -785,6 +794,9 @@ private:
             GpuMesh& g = Upload(*d.mesh);
             glBindVertexArray(g.vao);
             const SubMesh& sub = d.mesh->SubMeshes()[d.subMesh];
+            Count(sub.indexCount);
+            ++stats_.shadowDrawCalls;
+            stats_.shadowTriangles += sub.indexCount / 3;
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(static_cast<std::uintptr_t>(sub.firstIndex) * sizeof(std::uint32_t)));
         }
@@ -828,6 +840,7 @@ private:
     // unfiltered, so that text stays crisp.
     void DrawFrame(const RenderFrame& frame, GLuint target) {
         ++frameNumber_;
+        stats_ = {};
         PrepareShadow(frame);
         if (shadowReady_) {
             glActiveTexture(GL_TEXTURE0 + kShadowUnit);
@@ -857,6 +870,7 @@ private:
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, scene_.color);
             glBindVertexArray(emptyVao_);
+            Count(3);
             glDrawArrays(GL_TRIANGLES, 0, 3);
             glBindVertexArray(0);
         }
@@ -920,6 +934,7 @@ private:
     std::unordered_map<std::uint64_t, GpuTexture> textures_; // by texture id * 2 + sRGB
     std::unordered_map<std::uint64_t, GpuTexture> coverage_; // by CoverageImage::key
     std::uint64_t frameNumber_ = 0;
+    RenderStats stats_;
     std::string description_;
 };
 

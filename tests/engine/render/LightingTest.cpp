@@ -185,6 +185,28 @@ TEST_F(Lighting, ShadowsDarkenWhatTheCasterHidesFromTheLight) {
     }
 }
 
+TEST_F(Lighting, TheShadowMapIsDrawnAgainOnlyWhenACasterMoves) {
+    MakeCamera({0, 2.5f, -3}, {0, 0, 0});
+    MakeLight(glm::normalize(glm::vec3(0.4f, -1, 0.2f)));
+    Shape("Ground", "Plane", {0, 0, 0}, {4, 1, 4}, Matte(Color(0.5f, 0.5f, 0.5f)))->SetCastShadows(false);
+    auto* crate = Shape("Crate", "Box", {0, 0.6f, 0}, {0.6f, 0.6f, 0.6f}, Matte(Color(0.5f, 0.5f, 0.5f)));
+    auto* ball = Shape("Ball", "Sphere", {0.8f, 0.3f, 0}, glm::vec3(0.3f), Matte(Color(0.5f, 0.5f, 0.5f)));
+    const std::size_t crateAndBall = engine::RenderResources::GetMesh("Box")->TriangleCount() +
+                                     engine::RenderResources::GetMesh("Sphere")->TriangleCount();
+    Capture();
+    EXPECT_EQ(backend_->Stats().shadowDrawCalls, 2) << "the first frame draws the map";
+    EXPECT_EQ(backend_->Stats().shadowTriangles, crateAndBall);
+    Capture();
+    EXPECT_EQ(backend_->Stats().shadowDrawCalls, 0) << "nothing moved: the map is kept";
+    EXPECT_GT(backend_->Stats().drawCalls, 3); // the three meshes, the sky, the edge filter
+    crate->GetTransform().SetPosition({0, 0.61f, 0});
+    Capture();
+    EXPECT_EQ(backend_->Stats().shadowDrawCalls, 2) << "a caster moved";
+    ball->SetCastShadows(false);
+    Capture();
+    EXPECT_EQ(backend_->Stats().shadowDrawCalls, 1) << "one caster fewer";
+}
+
 TEST_F(Lighting, ShadowEdgesAreFiltered) {
     // A coarse map (the 8 m ground casts too, so the region is 8 m over 256 texels) seen from
     // close by makes its texels a few pixels wide: the edge then fades over several pixels
