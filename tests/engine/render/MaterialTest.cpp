@@ -189,8 +189,8 @@ TEST(RenderResourcesTest, BrokenMaterialFilesNameTheFileAndField) {
         {R"({"shader": "Standard", "properties": {"_MainTex": 3}})", "properties._MainTex: expected a texture name or null"},
         {R"({"shader": "Standard", "colour": 1})", "colour: unknown field"},
         {R"({"shader": "Standard", )", "not valid JSON"},
-        {R"({"shader": "Standard", "properties": {"_Glossiness": 1e400}})", "line 1, column 54: the number 1e400 is too large"},
-        {R"({"shader": "Standard", "properties": {"_Glossiness": 1e39}})", "properties._Glossiness: value 1e+39 is out of range"},
+        {R"({"shader": "Standard", "properties": {"_Roughness": 1e400}})", "line 1, column 53: the number 1e400 is too large"},
+        {R"({"shader": "Standard", "properties": {"_Roughness": 1e39}})", "properties._Roughness: value 1e+39 is out of range"},
     };
     int i = 0;
     for (const auto& c : cases) {
