@@ -171,6 +171,10 @@ void FrameBuilder::Build(const World& world, int width, int height, RenderFrame&
             auto& list = c.blended ? pass.transparent : pass.opaque;
             MeshDraw& d = list.emplace_back(c.draw);
             d.viewDepth = glm::dot(c.bounds.center - eye, forward);
+            // Opaque draws go by their farthest point: a room around the camera (its centre
+            // close by) then comes after what stands in it, and the depth test spares the
+            // shading of the walls hidden behind.
+            if (!c.blended) d.viewDepth += glm::dot(glm::abs(forward), c.bounds.extents);
             d.sequence = static_cast<std::uint32_t>(list.size());
         }
         // Equal depths keep their collection order. std::sort with the sequence as a tie-break

@@ -3,7 +3,8 @@
 // FrameBuilder fills it from the enabled cameras, renderers and light of a world; a
 // RenderBackend draws it. Pointers in it are valid until the world changes (one frame).
 // Passes come in camera draw order; each holds the draws of the layers its camera sees,
-// opaque ones front to back and alpha-blended ones back to front. Vertex batches are runs of
+// opaque ones front to back (by their bounds' farthest point, so that enclosing rooms come
+// last) and alpha-blended ones back to front. Vertex batches are runs of
 // one vertex list per pass: triangle lists of world-space vertices (camera-facing billboards
 // come already turned to their camera); overlay batches are in screen pixels (origin
 // bottom-left) over every pass. Every list keeps its storage from frame to frame, so a steady
@@ -49,7 +50,8 @@ struct MeshDraw {
     glm::vec4 uvRect{0.0f, 0.0f, 1.0f, 1.0f}; // uv = offset (xy) + uv * scale (zw)
     Color tint = Color::White();           // multiplies the material's colour
     int layer = 0;
-    float viewDepth = 0.0f; // distance along the camera's forward axis (for sorting)
+    float viewDepth = 0.0f; // along the camera's forward axis, for sorting: of the bounds' farthest
+                            // point for opaque draws, of their centre for blended ones
     std::uint32_t sequence = 0; // collection order, which breaks depth ties (a sort that needs no buffer)
     bool castShadows = false;   // mesh renderers say so; sprites never cast
     bool receiveShadows = true;

@@ -36,10 +36,14 @@ ShaderProperty VectorProp(std::string name, glm::vec4 v) {
     return p;
 }
 
-// The surface properties both lit shaders share (glTF's metallic-roughness material).
+// The surface properties both lit shaders share: glTF's metallic-roughness material, or the
+// same surface described by specular colour and glossiness (in use when _SpecColor's alpha is
+// above 0, and _Glossiness at 0 or more).
 std::vector<ShaderProperty> SurfaceProps(float roughness) {
     return {FloatProp("_Metallic", 0.0f),
             FloatProp("_Roughness", roughness),
+            ColorProp("_SpecColor", Color::Clear()),
+            FloatProp("_Glossiness", -1.0f),
             TextureProp("_MetallicRoughnessMap", DefaultTexture::White),
             TextureProp("_NormalMap", DefaultTexture::FlatNormal),
             FloatProp("_NormalScale", 1.0f),

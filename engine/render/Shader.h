@@ -5,8 +5,12 @@
 //                 _Metallic and _Roughness x _MetallicRoughnessMap (blue, green), a
 //                 tangent-space _NormalMap (x _NormalScale), _OcclusionMap's red (mixed in by
 //                 _OcclusionStrength), _EmissionColor; every map reads at uv * _Tiling.xy +
-//                 _Tiling.zw. One directional light with its shadow, hemisphere ambient and
-//                 reflections of the sky's gradient.
+//                 _Tiling.zw. The surface may instead be given by specular colour and
+//                 glossiness (glTF's specular-glossiness model): _SpecColor, when its alpha is
+//                 above 0, is the reflectance (and the diffuse keeps what it leaves), and
+//                 _Glossiness, when 0 or more, gives roughness as 1 - glossiness. One
+//                 directional light with its shadow, hemisphere ambient and reflections of the
+//                 sky's gradient.
 //   "Camouflage"  lit like Standard; the base colour comes from _CamoPatternMap's red, green
 //                 and blue channels, each selecting _CamoRedTint, _CamoGreenTint,
 //                 _CamoBlueTint, and _CamoBlackTint filling where the mask has none of them

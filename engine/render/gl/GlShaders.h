@@ -91,6 +91,8 @@ uniform vec4 uTint;
 uniform vec4 _Color;
 uniform float _Metallic;
 uniform float _Roughness;
+uniform vec4 _SpecColor;   // alpha 0: not in use
+uniform float _Glossiness; // below 0: not in use
 uniform float _NormalScale;
 uniform float _OcclusionStrength;
 uniform vec4 _EmissionColor;
@@ -164,7 +166,7 @@ void main() {
     base *= (_CamoBlackTint * black + _CamoRedTint * m.r + _CamoGreenTint * m.g + _CamoBlueTint * m.b) / sum;
 #endif
     float metallic = _Metallic;
-    float roughness = _Roughness;
+    float roughness = _Glossiness >= 0.0 ? 1.0 - _Glossiness : _Roughness;
     float occlusion = 1.0;
 #ifdef MR_MAP
     vec3 mr = texture(_MetallicRoughnessMap, vUv).rgb;
@@ -198,8 +200,12 @@ void main() {
     float nh = clamp(dot(n, h), 0.0, 1.0);
     float vh = clamp(dot(v, h), 0.0, 1.0);
 
-    vec3 diffuseColor = base.rgb * (1.0 - metallic);
-    vec3 f0 = mix(vec3(0.04), base.rgb, metallic);
+    // Metallic-roughness: metals reflect their base colour and have no diffuse. Specular colour
+    // (when given): it is the reflectance, and the diffuse keeps what it leaves.
+    float specular = step(0.0001, _SpecColor.a);
+    vec3 f0 = mix(mix(vec3(0.04), base.rgb, metallic), _SpecColor.rgb, specular);
+    float leftOver = 1.0 - max(f0.r, max(f0.g, f0.b));
+    vec3 diffuseColor = base.rgb * mix(1.0 - metallic, leftOver, specular);
     float a = roughness * roughness;
     float a2 = a * a;
     float dd = nh * nh * (a2 - 1.0) + 1.0;

@@ -92,6 +92,19 @@ TEST_F(FrameFixture, PassesFollowDepthAndLayersAndSortTheirDraws) {
     EXPECT_TRUE(frame.passes[0].transparent.empty());
 }
 
+TEST_F(FrameFixture, ARoomAroundTheCameraIsDrawnAfterWhatStandsInIt) {
+    // Opaque draws go front to back by their farthest point: the room's centre is nearer than
+    // the crate's, but its far wall is behind it, so the crate's pixels are shaded once.
+    MakeCamera("Main", 0, ~0u);
+    Box("Crate", {0, 0, 3});
+    Box("Room", {0, 0, 1}).GetTransform().SetLocalScale(glm::vec3(12));
+    Box("Shelf", {0, 0, 6});
+    engine::FrameBuilder builder;
+    RenderFrame frame;
+    builder.Build(world, 640, 360, frame);
+    EXPECT_EQ(Names(frame.passes[0].opaque, world), (std::vector<std::string>{"Crate", "Shelf", "Room"}));
+}
+
 TEST_F(FrameFixture, EverySubMeshGetsItsMaterialSlot) {
     MakeCamera("Main", 0, ~0u);
     auto twoParts = std::make_shared<engine::Mesh>(engine::primitives::Box());

@@ -283,6 +283,47 @@ TEST_F(Lighting, SteelShowsAHighlightAndTheShadedSideKeepsItsForm) {
     EXPECT_GT(up, low + 0.01f) << "up " << up << " down " << low;
 }
 
+TEST_F(Lighting, ASpecularColourTintsTheReflectionAndGlossinessSharpensIt) {
+    RenderSettings::SetAntiAliasing(engine::AntiAliasing::Off);
+    MakeCamera({0, 0, -3}, {0, 0, 0});
+    MakeLight(glm::normalize(glm::vec3(-0.6f, -0.5f, 1.0f)));
+    // Brass described the specular-glossiness way, the same grey with a dielectric's 4 %, and
+    // that grey again much less glossy.
+    auto surface = [&](Color specular, float glossiness) {
+        auto m = Matte(Color(0.2f, 0.2f, 0.2f));
+        m->SetColor("_SpecColor", specular);
+        m->SetFloat("_Glossiness", glossiness);
+        return m;
+    };
+    Shape("Brass", "Sphere", {-0.75f, 0, 0}, glm::vec3(0.65f), surface(Color(0.91f, 0.78f, 0.42f), 0.75f));
+    Shape("Plastic", "Sphere", {0, 0, 0}, glm::vec3(0.65f), surface(Color(0.04f, 0.04f, 0.04f), 0.75f));
+    Shape("Dull", "Sphere", {0.75f, 0, 0}, glm::vec3(0.65f), surface(Color(0.04f, 0.04f, 0.04f), 0.1f));
+    const Image image = Capture();
+    // Over each sphere's face: how much redder than blue it looks, and its brightest pixel.
+    struct Look {
+        float warm = 0, peak = 0;
+    };
+    auto look = [&](glm::vec3 centre) {
+        const glm::ivec2 c = PixelOf(centre);
+        Look l;
+        int n = 0;
+        for (int dy = -18; dy <= 18; ++dy)
+            for (int dx = -18; dx <= 18; ++dx) {
+                if (dx * dx + dy * dy > 18 * 18) continue;
+                const Color p = image.GetPixel(c.x + dx, c.y + dy);
+                l.warm += p.r - p.b;
+                l.peak = std::max(l.peak, Luma(p));
+                ++n;
+            }
+        l.warm /= n;
+        return l;
+    };
+    const Look brass = look({-0.75f, 0, 0}), plastic = look({0, 0, 0}), dull = look({0.75f, 0, 0});
+    EXPECT_GT(brass.warm, plastic.warm + 0.05f) << "brass reflects yellow, even the blue sky";
+    EXPECT_LT(std::abs(plastic.warm), 0.06f) << "grey plastic stays grey";
+    EXPECT_GT(plastic.peak, dull.peak + 0.1f) << "glossy: a tight bright highlight; dull: a faint broad one";
+}
+
 TEST_F(Lighting, NormalMapsTiltTheSurfaceTheWayTheirChannelsSay) {
     RenderSettings::SetAntiAliasing(engine::AntiAliasing::Off);
     RenderSettings::SetAmbientIntensity(0);

@@ -80,6 +80,8 @@ TEST(MaterialTest, StandardDefaultsAreGltfsAndMapsSayTheirColourSpace) {
     EXPECT_FLOAT_EQ(m.GetFloat("_NormalScale"), 1.0f);
     EXPECT_FLOAT_EQ(m.GetFloat("_OcclusionStrength"), 1.0f);
     EXPECT_EQ(m.GetVector("_Tiling"), glm::vec4(1, 1, 0, 0));
+    EXPECT_EQ(m.GetColor("_SpecColor").a, 0.0f) << "no specular colour: the metallic-roughness way";
+    EXPECT_LT(m.GetFloat("_Glossiness"), 0.0f) << "no glossiness: roughness as set";
     const Shader& standard = Shader::Standard();
     EXPECT_TRUE(standard.Lit());
     EXPECT_TRUE(standard.FindProperty("_MainTex")->srgb) << "base colour maps are painted colour";
