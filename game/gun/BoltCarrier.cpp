@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 #include <glm/geometric.hpp>
 
@@ -129,13 +130,15 @@ BoltCarrier::~BoltCarrier() = default;
 
 void BoltCarrier::OnCreated() { Init(); }
 
+std::string BoltCarrier::Fraction(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return std::string(text);
+}
+
 std::vector<std::string> BoltCarrier::Validate() const {
     std::vector<std::string> problems;
-    auto fraction = [](float v) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
-        return std::string(text);
-    };
+    const auto fraction = &BoltCarrier::Fraction;
     if (!_boltHandle || !_minPoint || !_maxPoint) {
         problems.push_back("_boltHandle, _minPoint and _maxPoint are required");
         return problems;
@@ -183,6 +186,7 @@ void BoltCarrier::StopEverything() {
     CancelPendingReturn();
     throwWait_ = ThrowWait{};
     feedPending_ = false;
+    afterFeed_ = nullptr;
 }
 
 void BoltCarrier::SetLinearInteractionDetector(std::shared_ptr<ILinearInteractionDetector> detector) {
@@ -483,7 +487,17 @@ void BoltCarrier::FeedStep(std::function<void(bool)> OnFinished) {
         returnLocked_ = _returnDetails.lockedIfNoBullet;
     }
     SetCurrentState(State::MOVING);
+    if (afterFeed_) std::exchange(afterFeed_, nullptr)();
     if (OnFinished) OnFinished(_currentBullet.Get() != nullptr);
+}
+
+void BoltCarrier::AfterFeed(std::function<void()> action) {
+    afterFeed_ = nullptr;
+    if (!feedPending_) {
+        if (action) action();
+        return;
+    }
+    afterFeed_ = std::move(action);
 }
 
 void BoltCarrier::SetCurrentBullet(Bullet* bullet) {
@@ -667,6 +681,7 @@ void BoltCarrier::OnDetectorInteractionStart(IInteractable*) {
     StopAutoMove();
     // A return still waiting for a feed would run the handle forward under the finger.
     CancelPendingReturn();
+    afterFeed_ = nullptr;
     OnInteractionStart.Raise(this);
 }
 

@@ -132,7 +132,8 @@ public:
     // exit test and reports the move.
     void SetBoltHandleLocalPosition(const glm::vec3& position);
     glm::vec3 handleMoveDirection() const;
-    engine::SceneObject* touchableGO() const { return _boltHandle.Get(); }
+    // What the player touches to work the bolt: the handle (a variant may name another part).
+    virtual engine::SceneObject* touchableGO() const { return _boltHandle.Get(); }
     bool autoLoadBullet() const { return _autoLoadBullet; }
     const ReturnDetails& returnDetails() const { return _returnDetails; }
     const LoadBulletDetails& loadDetails() const { return loadBulletDetails; }
@@ -191,6 +192,22 @@ protected:
     virtual void OnDetectorInteractionEnd(IInteractable* detector);
     virtual void OnDetectorInteractionStart(IInteractable* detector);
 
+    // For the variants.
+    void SetInilized(bool value) { inilized_ = value; }
+    void ClearPlaySoundOnce() { playSoundOnce_ = false; }
+    // A throw or feed started by the exit test has not ended yet.
+    bool feedPending() const { return feedPending_; }
+    // Runs `action` now when no feed is pending, else right after the pending feed step; a
+    // grab, a later call or the carrier's end drops a waiting one.
+    void AfterFeed(std::function<void()> action);
+    void PlayOnce(engine::AudioSource* source);
+    engine::Transform* HandleTransform() const;
+    glm::vec3 LocalOf(const engine::Handle<engine::Transform>& t) const;
+    // Two handle positions closer than the travel's end tolerance.
+    bool Coincides(const glm::vec3& a, const glm::vec3& b) const;
+    // A number as Validate's messages write it.
+    static std::string Fraction(float value);
+
     // Designer fields.
     engine::Handle<engine::SceneObject> _boltHandle;
     engine::Handle<engine::Transform> _minPoint, _maxPoint;
@@ -248,10 +265,6 @@ private:
     void StopAutoMove();
     void CancelPendingReturn();
     void CurrentStateChanged(State last, State current);
-    void PlayOnce(engine::AudioSource* source);
-    bool Coincides(const glm::vec3& a, const glm::vec3& b) const;
-    engine::Transform* HandleTransform() const;
-    glm::vec3 LocalOf(const engine::Handle<engine::Transform>& t) const;
 
     float speedFactor_ = 1.0f;
     InterfaceRef<IBulletProvider> bulletProvider_;
@@ -264,6 +277,7 @@ private:
     bool feedPending_ = false;
     AutoMotion motion_;
     bool returnPending_ = false; // a return waits for the pending feed
+    std::function<void()> afterFeed_; // AfterFeed's action, waiting for the pending feed
     std::function<void()> returnFinished_;
     ThrowWait throwWait_;
     engine::Routine cycle_;
