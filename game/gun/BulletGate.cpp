@@ -1,6 +1,7 @@
 #include "game/gun/BulletGate.h"
 
 #include "engine/data/Fields.h"
+#include "game/gun/GunEvents.h"
 
 void BulletGate::DeclareFields(engine::FieldSet<BulletGate>& f) {
     f.Add("gateHandle", &BulletGate::gateHandle);
@@ -31,8 +32,10 @@ void BulletGate::OnDestroyed() {
 
 void BulletGate::SetOpen(bool open) {
     if (_open == open) return;
+    const bool wasSet = _open.has_value();
     _open = open;
     if (engine::Transform* hinge = gateHandle.Get()) hinge->SetLocalEulerAngles(openAndCloseEulerAngle[open ? 0 : 1]);
+    if (wasSet) GunEvents::GateMoved.Raise(*this, open); // not the first closing at creation
 }
 
 void BulletGate::SetInteractionProvider(IInteractionProvider* provider) {

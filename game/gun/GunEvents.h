@@ -6,6 +6,7 @@
 
 class Bullet;
 class BoltCarrier;
+class BulletGate;
 class Gun;
 class MagazineHolder;
 enum class GunMode;
@@ -28,4 +29,14 @@ struct GunEvents {
     // A gun's reload sequence started (ReadyToReload) and finished (ReloadFinished).
     inline static engine::Event<const Gun&> ReloadStarted;
     inline static engine::Event<const Gun&> ReloadFinished;
+    // Cartridges went into a fixed supply (a tube's reload), before the reload clip plays.
+    inline static engine::Event<const Gun&> CartridgesLoaded;
+    // A pistol's hammer came fully back (true) or fell (false).
+    inline static engine::Event<const Gun&, bool> HammerMoved;
+    // A loading gate (the dust cover) opened (true) or closed (false).
+    inline static engine::Event<const BulletGate&, bool> GateMoved;
+    // A pump's fore-end came to rest at the rear (true) or forward again (false).
+    inline static engine::Event<const BoltCarrier&, bool> PumpStroked;
+    // A bolt-action handle was turned up, unlocking the bolt (true), or down, locking it (false).
+    inline static engine::Event<const BoltCarrier&, bool> BoltTurned;
 };

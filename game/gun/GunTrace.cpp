@@ -5,6 +5,7 @@
 #include "engine/host/Trace.h"
 #include "game/gun/BoltCarrier.h"
 #include "game/gun/Bullet.h"
+#include "game/gun/BulletGate.h"
 #include "game/gun/Gun.h"
 #include "game/gun/GunEvents.h"
 #include "game/gun/MagazineHolder.h"
@@ -23,6 +24,15 @@ void EmitCount(const char* event, const char* key, const Part& part, const IBull
     engine::Trace::EmitWith(event, [&](Fields& j) {
         j[key] = part.Path();
         j["magazine"] = Count(provider);
+    });
+}
+
+// The part's path under `key` and a flag of what it did under `flag`.
+template <typename Part>
+void EmitFlag(const char* event, const char* key, const Part& part, const char* flag, bool value) {
+    engine::Trace::EmitWith(event, [&](Fields& j) {
+        j[key] = part.Path();
+        j[flag] = value;
     });
 }
 
@@ -64,6 +74,15 @@ void InstallGunTrace() {
         [](const MagazineHolder& holder) { EmitCount("magazineIn", "holder", holder, holder.bulletProvider()); });
     GunEvents::ReloadStarted.Add([](const Gun& gun) { EmitGun("reloadStart", gun); });
     GunEvents::ReloadFinished.Add([](const Gun& gun) { EmitGun("reloadFinish", gun); });
+    GunEvents::CartridgesLoaded.Add([](const Gun& gun) {
+        const BulletProviderHolder* holder = gun.BulletProvideHolder();
+        EmitCount("cartridgesLoaded", "gun", gun, holder ? holder->bulletProvider() : nullptr);
+    });
+    GunEvents::HammerMoved.Add([](const Gun& gun, bool cocked) { EmitFlag("hammer", "gun", gun, "cocked", cocked); });
+    GunEvents::GateMoved.Add([](const BulletGate& gate, bool open) { EmitFlag("gate", "gate", gate, "open", open); });
+    GunEvents::PumpStroked.Add(
+        [](const BoltCarrier& bolt, bool back) { EmitFlag("pump", "bolt", bolt, "atRear", back); });
+    GunEvents::BoltTurned.Add([](const BoltCarrier& bolt, bool up) { EmitFlag("boltTurn", "bolt", bolt, "up", up); });
 }
 
 } // namespace game

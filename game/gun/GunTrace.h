@@ -8,6 +8,11 @@
 //   {"frame":N,"event":"magazineOut","holder":path,"magazine":0}
 //   {"frame":N,"event":"magazineIn","holder":path,"magazine":30}
 //   {"frame":N,"event":"reloadStart","gun":path}, {"frame":N,"event":"reloadFinish","gun":path}
+//   {"frame":N,"event":"cartridgesLoaded","gun":path,"magazine":6}  (a tube topped up; left after it)
+//   {"frame":N,"event":"hammer","gun":path,"cocked":true}     (fully back; false: it fell for a shot)
+//   {"frame":N,"event":"gate","gate":path,"open":true}        (a loading gate, the dust cover)
+//   {"frame":N,"event":"pump","bolt":path,"atRear":true}      (the fore-end came to rest back / forward)
+//   {"frame":N,"event":"boltTurn","bolt":path,"up":true}      (a bolt-action handle unlocked / locked)
 // Nothing is built or written unless a trace is open.
 #pragma once
 

@@ -3,6 +3,7 @@
 // camera, drags it and lets go, and a recorder of every class-wide gun event.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "game/Register.h"
 #include "game/gun/BenchGunStarter.h"
 #include "game/gun/Bullet.h"
+#include "game/gun/BulletGate.h"
 #include "game/gun/GunEvents.h"
 #include "game/gun/GunSettings.h"
 #include "game/gun/GunWithMagazine.h"
@@ -29,32 +31,28 @@ namespace gun_test {
 struct EventLog {
     std::vector<std::string> lines;
     EventLog() {
-        tokens.push_back(GunEvents::ModeChanged.Add(
-            [this](const Gun&, GunMode m) { lines.push_back("mode " + std::string(engine::EnumToString(m))); }));
-        tokens.push_back(GunEvents::Shot.Add([this](const Gun&, const Bullet&) { lines.push_back("shot"); }));
-        tokens.push_back(
-            GunEvents::CartridgeChambered.Add([this](const BoltCarrier&, const Bullet&) { lines.push_back("chambered"); }));
-        tokens.push_back(GunEvents::CartridgeThrown.Add([this](const BoltCarrier&, const Bullet& b) {
+        Listen(GunEvents::ModeChanged,
+               [this](const Gun&, GunMode m) { lines.push_back("mode " + std::string(engine::EnumToString(m))); });
+        Listen(GunEvents::Shot, [this](const Gun&, const Bullet&) { lines.push_back("shot"); });
+        Listen(GunEvents::CartridgeChambered, [this](const BoltCarrier&, const Bullet&) { lines.push_back("chambered"); });
+        Listen(GunEvents::CartridgeThrown, [this](const BoltCarrier&, const Bullet& b) {
             lines.push_back(b.shooted() ? "thrown case" : "thrown round");
-        }));
-        tokens.push_back(GunEvents::MagazineOut.Add([this](const MagazineHolder&) { lines.push_back("magazine out"); }));
-        tokens.push_back(GunEvents::MagazineIn.Add([this](const MagazineHolder&) { lines.push_back("magazine in"); }));
-        tokens.push_back(GunEvents::ReloadStarted.Add([this](const Gun&) { lines.push_back("reload start"); }));
-        tokens.push_back(GunEvents::ReloadFinished.Add([this](const Gun&) { lines.push_back("reload finish"); }));
+        });
+        Listen(GunEvents::MagazineOut, [this](const MagazineHolder&) { lines.push_back("magazine out"); });
+        Listen(GunEvents::MagazineIn, [this](const MagazineHolder&) { lines.push_back("magazine in"); });
+        Listen(GunEvents::ReloadStarted, [this](const Gun&) { lines.push_back("reload start"); });
+        Listen(GunEvents::ReloadFinished, [this](const Gun&) { lines.push_back("reload finish"); });
+        Listen(GunEvents::CartridgesLoaded, [this](const Gun&) { lines.push_back("cartridges loaded"); });
+        Listen(GunEvents::HammerMoved, [this](const Gun&, bool c) { lines.push_back(c ? "hammer cocked" : "hammer down"); });
+        Listen(GunEvents::GateMoved, [this](const BulletGate&, bool o) { lines.push_back(o ? "gate open" : "gate closed"); });
+        Listen(GunEvents::PumpStroked, [this](const BoltCarrier&, bool b) { lines.push_back(b ? "pump back" : "pump forward"); });
+        Listen(GunEvents::BoltTurned, [this](const BoltCarrier&, bool u) { lines.push_back(u ? "bolt up" : "bolt down"); });
     }
     ~EventLog() { Stop(); }
     // Stops recording (for counts its lines would disturb).
     void Stop() {
-        if (tokens.empty()) return;
-        GunEvents::ModeChanged.Remove(tokens[0]);
-        GunEvents::Shot.Remove(tokens[1]);
-        GunEvents::CartridgeChambered.Remove(tokens[2]);
-        GunEvents::CartridgeThrown.Remove(tokens[3]);
-        GunEvents::MagazineOut.Remove(tokens[4]);
-        GunEvents::MagazineIn.Remove(tokens[5]);
-        GunEvents::ReloadStarted.Remove(tokens[6]);
-        GunEvents::ReloadFinished.Remove(tokens[7]);
-        tokens.clear();
+        for (auto& remove : removers) remove();
+        removers.clear();
     }
     int Count(const std::string& line) const {
         int n = 0;
@@ -62,7 +60,14 @@ struct EventLog {
         return n;
     }
     void Clear() { lines.clear(); }
-    std::vector<engine::EventToken> tokens;
+
+private:
+    template <typename... Args, typename F>
+    void Listen(engine::Event<Args...>& event, F handler) {
+        const engine::EventToken token = event.Add(std::move(handler));
+        removers.push_back([&event, token] { event.Remove(token); });
+    }
+    std::vector<std::function<void()>> removers;
 };
 
 class BenchFixture : public ::testing::Test {
