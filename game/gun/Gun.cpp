@@ -13,9 +13,11 @@
 #include "game/foundation/LateCall.h"
 #include "game/foundation/Rotations.h"
 #include "game/foundation/TransformCoroutine.h"
+#include "game/gun/AutoInteractionProviders.h"
 #include "game/gun/CartridgePool.h"
 #include "game/gun/GunEvents.h"
 #include "game/gun/GunSettings.h"
+#include "game/interaction/AngularInteractionDetector.h"
 #include "game/interaction/Handle.h"
 #include "game/interaction/InputController.h"
 
@@ -143,6 +145,12 @@ void Gun::SetParts(TriggerHolder* trigger, ::BoltCarrier* bolt, BulletProviderHo
     _bulletProviderHolder = holder;
 }
 
+void Gun::SetClips(engine::Animation* player, engine::ClipPtr shoot, engine::ClipPtr reload) {
+    mAnimation = player;
+    shootAnimClip = std::move(shoot);
+    _reloadDetails.reloadClip = std::move(reload);
+}
+
 void Gun::SetSafetySwitchDetails(SafetySwitch* selector, NonSafetyType type) {
     _safetySwitchDetails.safetySwitch = selector;
     _safetySwitchDetails.nonSafetyType = type;
@@ -214,6 +222,8 @@ void Gun::OnDisabled() {
 
 void Gun::OnDestroyed() {
     StopTilt();
+    fireProvider_.Drop();
+    loadProvider_.Drop();
     if (LateCall* wait = shotWait_.Get(); wait && !Owner().IsBeingDestroyed()) GetWorld().DestroyNow(*wait);
 }
 
@@ -556,6 +566,80 @@ void Gun::ReloadFinished() {
     SetCurrentMode(Mode::NONE);
     OnReloadFinished.Raise();
     GunEvents::ReloadFinished.Raise(*this);
+}
+
+// ---------------------------------------------------------------- simulation buttons
+
+void Gun::FireManually(ITaskCompleted* task) {
+    TriggerHolder* trigger = _triggerHolder.Get();
+    if (!trigger) return;
+    manualFireRotates_ = trigger->Rotate();
+    if (manualFireRotates_) {
+        auto* provider = AutoInteractionProvider::Create<AutoInteractionProviderForFire>(GetWorld(), trigger, 100.0f, 3.0f);
+        AutoInteractionProvider::InstallOn(*trigger, *provider);
+        trigger->SetMousePointerProvider(provider);
+        fireProvider_.Lend(provider);
+        provider->Start(nullptr);
+    } else {
+        auto* provider = AutoInteractionProvider::Create<AutoLinearInteractionProviderForFire>(GetWorld(), trigger, 1.0f);
+        AutoInteractionProvider::InstallOn(*trigger, *provider);
+        fireProvider_.Lend(provider);
+        provider->Start(nullptr);
+    }
+    if (task) {
+        task->OnComplete.Remove(this, &Gun::OnFireTaskCompleted);
+        task->OnComplete.Add(this, &Gun::OnFireTaskCompleted);
+    }
+    trigger->OnTriggerReturned.Remove(this, &Gun::OnManualFireReturned);
+    trigger->OnTriggerReturned.Add(this, &Gun::OnManualFireReturned);
+}
+
+void Gun::OnFireTaskCompleted(ITaskCompleted* task) {
+    if (task) task->OnComplete.Remove(this, &Gun::OnFireTaskCompleted);
+    // The simulated finger lets go: the trigger springs back.
+    AutoInteractionProvider* provider = fireProvider_.Get();
+    if (auto* rotating = dynamic_cast<AutoInteractionProviderForFire*>(provider))
+        rotating->End();
+    else if (auto* sliding = dynamic_cast<AutoLinearInteractionProviderForFire*>(provider))
+        sliding->End();
+}
+
+void Gun::OnManualFireReturned() {
+    TriggerHolder* trigger = _triggerHolder.Get();
+    if (!trigger) return;
+    trigger->OnTriggerReturned.Remove(this, &Gun::OnManualFireReturned);
+    trigger->SetInteractionProvider(InputController::instance());
+    if (manualFireRotates_) trigger->SetMousePointerProvider(&AngularInteractionDetector::DEFAULT_MOUSE_POINTER_PROVIDER);
+    fireProvider_.Drop();
+}
+
+void Gun::LoadManually() {
+    ::BoltCarrier* bolt = BoltCarrier();
+    if (!bolt) return;
+    auto* provider = AutoInteractionProvider::Create<AutoInteractionProviderForLoad>(GetWorld(), bolt);
+    AutoInteractionProvider::InstallOn(*bolt, *provider);
+    bolt->OnBoltMoveEnd.Remove(this, &Gun::OnManualLoadEnded);
+    bolt->OnBoltMoveEnd.Add(this, &Gun::OnManualLoadEnded);
+    loadProvider_.Lend(provider);
+    provider->Start(nullptr, 200.0f);
+}
+
+void Gun::OnManualLoadEnded() {
+    ::BoltCarrier* bolt = BoltCarrier();
+    if (!bolt) return;
+    bolt->OnBoltMoveEnd.Remove(this, &Gun::OnManualLoadEnded);
+    bolt->SetInteractionProvider(InputController::instance());
+    loadProvider_.Drop();
+}
+
+void Gun::SwitchFireModeManually() {
+    SafetySwitch* selector = _safetySwitchDetails.safetySwitch.Get();
+    if (!selector) return;
+    auto* provider = AutoInteractionProvider::Create<AutoInteractionProviderForSwitch>(GetWorld(), selector);
+    AutoInteractionProvider::InstallOn(*selector, *provider);
+    provider->Start(); // one tap: the whole interaction happens inside
+    selector->SetInteractionProvider(InputController::instance());
+    provider->Drop();
 }
 
 // ---------------------------------------------------------------- persistence

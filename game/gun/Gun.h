@@ -40,10 +40,12 @@
 #include "engine/fx/ParticleSystem.h"
 #include "game/foundation/IComponentBase.h"
 #include "game/foundation/SharedContracts.h"
+#include "game/gun/AutoInteractionProvider.h"
 #include "game/gun/BoltCarrier.h"
 #include "game/gun/BulletProviderHolder.h"
 #include "game/gun/IGunOwned.h"
 #include "game/gun/ISaveable.h"
+#include "game/gun/ITaskCompleted.h"
 #include "game/gun/SafetySwitch.h"
 #include "game/gun/TriggerHolder.h"
 #include "game/interaction/InteractableGroup.h"
@@ -108,6 +110,12 @@ public:
         static void DeclareFields(engine::FieldSet<ShootDetails>& f);
     };
 
+    // The scripted fingers of the simulation buttons (AutoInteractionProviders.h).
+    class AutoInteractionProviderForFire;
+    class AutoLinearInteractionProviderForFire;
+    class AutoInteractionProviderForLoad;
+    class AutoInteractionProviderForSwitch;
+
     static void DeclareFields(engine::FieldSet<Gun>& f);
 
     Gun();
@@ -167,7 +175,15 @@ public:
     // One shot after another for as long as the trigger stays past its firing point and a
     // cartridge is chambered (paced by the recoil clip and the bolt's cycle).
     void ShootContinues();
-    // The simulation panel's reload button; the families say what it does.
+    // The simulation panel's buttons: each works its part through a scripted finger, so limits,
+    // sounds and modes are those of a drag. They rely on the part not being held.
+    // Fire: pulls the trigger past its firing point and holds it until `task` completes.
+    void FireManually(ITaskCompleted* task);
+    // Load: racks the bolt once.
+    virtual void LoadManually();
+    // Fire mode: one tap on the selector (nothing without one).
+    void SwitchFireModeManually();
+    // Reload; the families say what it does.
     virtual void ReloadManually() {}
 
     // The recoil's rise is over (or the clip is not playing) and the bolt has cycled: the gun
@@ -180,6 +196,7 @@ public:
     void SetParts(TriggerHolder* trigger, ::BoltCarrier* bolt, BulletProviderHolder* holder);
     void SetSafetySwitchDetails(SafetySwitch* selector, NonSafetyType type);
     void SetShootingSpeedFactor(float factor) { shootingSpeedFactor = factor; }
+    void SetClips(engine::Animation* player, engine::ClipPtr shoot, engine::ClipPtr reload);
 
 protected:
     void OnEnabled() override;
@@ -232,6 +249,9 @@ private:
     void OnBoltHandleEnd();
     void OnSmootherStateChanged(PullWithPushSmoother* smoother);
     void StopTilt();
+    void OnFireTaskCompleted(ITaskCompleted* task);
+    void OnManualFireReturned();
+    void OnManualLoadEnded();
     void PlayWithTimeScale(engine::AudioSource* source);
     glm::quat StartRotation() const;
     glm::quat EndRotation() const;
@@ -245,6 +265,8 @@ private:
     engine::Handle<LateCall> shotWait_; // kept: armed at every shot
     bool pushBegan_ = false;
     bool smootherWatched_ = false;
+    LentProvider<AutoInteractionProvider> fireProvider_, loadProvider_;
+    bool manualFireRotates_ = false;
 };
 
 BW_ENUM_NAMES(GunMode, {"NONE", GunMode::NONE}, {"READING_FOR_SHOOTING", GunMode::READING_FOR_SHOOTING},

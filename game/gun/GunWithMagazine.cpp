@@ -1,6 +1,7 @@
 #include "game/gun/GunWithMagazine.h"
 
 #include "engine/data/Fields.h"
+#include "game/gun/AutoInteractionProviders.h"
 #include "game/interaction/InputController.h"
 
 void GunWithMagazine::DeclareFields(engine::FieldSet<GunWithMagazine>& f) { f.Inherit<Gun>(); }
@@ -43,6 +44,28 @@ void GunWithMagazine::OnInteractionStart(IInteractable* part) {
 void GunWithMagazine::OnDisabled() {
     WatchMagazine(false);
     Gun::OnDisabled();
+}
+
+void GunWithMagazine::OnDestroyed() {
+    magazineProvider_.Drop();
+    Gun::OnDestroyed();
+}
+
+void GunWithMagazine::ReloadManually() {
+    ::MagazineHolder* holder = MagazineHolder();
+    if (!holder) return;
+    auto* provider = ::AutoInteractionProvider::Create<AutoInteractionProvider>(GetWorld(), holder);
+    ::AutoInteractionProvider::InstallOn(*holder, *provider);
+    magazineProvider_.Lend(provider);
+    provider->Start(nullptr, 100.0f);
+    OnReloadFinished.Remove(this, &GunWithMagazine::OnManualReloadFinished);
+    OnReloadFinished.Add(this, &GunWithMagazine::OnManualReloadFinished);
+}
+
+void GunWithMagazine::OnManualReloadFinished() {
+    OnReloadFinished.Remove(this, &GunWithMagazine::OnManualReloadFinished);
+    if (::MagazineHolder* holder = MagazineHolder()) holder->SetInteractionProvider(InputController::instance());
+    magazineProvider_.Drop();
 }
 
 void GunWithMagazine::OnMagazineReturned() {

@@ -71,6 +71,18 @@ public:
     // The path's direction at the handle.
     glm::vec3 MoveDirectionProvider() const;
 
+    // Designer setter for code-built holders (tests, tools); set before the holder is created.
+    void SetPath(engine::SceneObject* touchable, engine::Transform* handle, engine::Transform* seated,
+                 engine::Transform* leave, engine::Transform* maximum, engine::Transform* destroy, float leaveSpeed) {
+        _touchableGO = touchable;
+        magazineHandle = handle;
+        magHandleOriginalPoint = seated;
+        magHandleLeavePoint = leave;
+        magHandleMaximumPoint = maximum;
+        magDestroyPoint = destroy;
+        magLeaveSpeed = leaveSpeed;
+    }
+
     // Builds the path and the drag detector once; runs when the component is created.
     void Init();
     void DropMagazine();

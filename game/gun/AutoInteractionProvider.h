@@ -1,0 +1,74 @@
+// AutoInteractionProvider: the base of the scripted fingers behind the simulation buttons. For
+// one operation the gun gives a part one of these instead of the touch controller; it plays a
+// drag start on the part's touchable object, drag movements and a drag end into the part's
+// detector, so the part moves, clicks and reports exactly as under a finger. The concrete
+// providers (one per kind of part) are in AutoInteractionProviders.h.
+//
+// A provider is a component on a new root object of its own; its frame routines run on
+// tweening runners there, each removing itself when done. The gun drops the provider (the
+// object goes at the end of the frame, and its routines with it) when it hands the part back to
+// the touch controller, and drops every provider it still has when it goes itself.
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "game/interaction/IInteractable.h"
+#include "game/interaction/IInteractionProvider.h"
+
+class TransformCoroutine;
+
+class AutoInteractionProvider : public engine::Component, public IInteractionProvider {
+public:
+    // A provider of type T on a new root object named "AutoInteractionProvider".
+    template <typename T, typename... Args>
+    static T* Create(engine::World& world, Args&&... args) {
+        engine::SceneObject& object = world.CreateObject("AutoInteractionProvider");
+        return object.AddComponent<T>(std::forward<Args>(args)...);
+    }
+
+    // Makes `provider` the part's interaction provider. A part still held refuses it (its
+    // detector's error is raised) and the provider goes.
+    static void InstallOn(IInteractable& part, AutoInteractionProvider& provider);
+
+    // Removes the provider's object at the end of the frame; nothing is raised after this.
+    void Drop();
+    // The routine of its current step is running.
+    bool Running() const;
+
+protected:
+    void OnDestroyed() override;
+
+    // A new runner on the provider's object for the next step; the one before is stopped.
+    TransformCoroutine* NextRunner();
+    void StopRunner();
+    float FrameTime() const;
+
+private:
+    engine::Handle<TransformCoroutine> runner_;
+    bool dropped_ = false;
+};
+
+// The provider a gun lent one of its parts: dropped when replaced, when the part is handed
+// back, and when the gun goes.
+template <typename T>
+class LentProvider {
+public:
+    T* Get() const { return provider_.Get(); }
+    // Drops the provider lent before and keeps `provider`.
+    void Lend(T* provider) {
+        Drop();
+        provider_ = provider;
+    }
+    void Drop() {
+        if (T* p = provider_.Get()) p->Drop();
+        provider_.Reset();
+    }
+
+private:
+    engine::Handle<T> provider_;
+};
