@@ -109,6 +109,8 @@ public:
     bool playSoundOnce() const { return playSoundOnce_; }
     bool inilized() const { return inilized_; }
     Bullet* currentBullet() const { return _currentBullet.Get(); }
+    // A throw or feed started by the exit test has not ended yet.
+    bool feedPending() const { return feedPending_; }
 
     // ---- geometry (local positions are in the carrier's space) ----
     float length() const;
@@ -195,8 +197,6 @@ protected:
     // For the variants.
     void SetInilized(bool value) { inilized_ = value; }
     void ClearPlaySoundOnce() { playSoundOnce_ = false; }
-    // A throw or feed started by the exit test has not ended yet.
-    bool feedPending() const { return feedPending_; }
     // Runs `action` now when no feed is pending, else right after the pending feed step; a
     // grab, a later call or the carrier's end drops a waiting one.
     void AfterFeed(std::function<void()> action);

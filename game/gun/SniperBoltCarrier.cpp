@@ -136,6 +136,9 @@ void SniperBoltCarrier::OnDetectRotation(glm::vec3 move) {
     const float hi = std::max(minAndMaxHandleAngle_.x, minAndMaxHandleAngle_.y);
     glm::vec3 e = handle->LocalEulerAngles();
     e.z = std::min(std::max(e.z + move.y * kDegreesPerUnit, lo), hi);
+    // Within the end tolerance the handle is put on the end (and counts as turned fully there).
+    if (std::fabs(e.z - minAndMaxHandleAngle_.x) < kAtEnd) e.z = minAndMaxHandleAngle_.x;
+    if (std::fabs(e.z - minAndMaxHandleAngle_.y) < kAtEnd) e.z = minAndMaxHandleAngle_.y;
     handle->SetLocalEulerAngles(e);
     if (e.z == minAndMaxHandleAngle_.x && !playOnceSoundz_) {
         playOnceSoundz_ = true;
