@@ -120,9 +120,10 @@ protected:
         gun->SetParts(trigger, bolt, holder);
         gun->SetSafetySwitchDetails(selector, nonSafetyType);
         auto* player = root->AddComponent<engine::Animation>();
-        const engine::ClipPtr recoil = engine::Resources<engine::AnimationClip>::Find("CarbineRecoil");
+        const engine::ClipPtr recoil = engine::Resources<const engine::AnimationClip>::Find("CarbineRecoil");
+        ASSERT_NE(recoil, nullptr);
         player->AddClip(recoil);
-        gun->SetClips(player, recoil, engine::Resources<engine::AnimationClip>::Find("CarbineReload"));
+        gun->SetClips(player, recoil, engine::Resources<const engine::AnimationClip>::Find("CarbineReload"));
         // The rest pose, and no tilt while racking (so the pull line stays where the tests drag).
         gun->MBoltCarrierDetails().startRotation = gun->MBoltCarrierDetails().endRotation = {0, 90, 0};
         Configure();
