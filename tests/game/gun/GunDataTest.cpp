@@ -48,6 +48,19 @@ protected:
             if (c["type"] == type) return c["fields"];
         throw std::logic_error("no component " + type);
     }
+    // Turns every component of type `from` into `to`, references naming the type included.
+    static void Retype(Json& j, const std::string& from, const std::string& to) {
+        if (j.is_string()) {
+            const std::string text = j.get<std::string>();
+            if (text.size() > from.size() + 1 && text.ends_with(":" + from))
+                j = text.substr(0, text.size() - from.size()) + to;
+        } else if (j.is_object()) {
+            if (j.contains("type") && j["type"] == from) j["type"] = to;
+            for (auto& [key, value] : j.items()) Retype(value, from, to);
+        } else if (j.is_array()) {
+            for (Json& value : j) Retype(value, from, to);
+        }
+    }
     void EditCarbine(const std::function<void(Json& root)>& edit) {
         const fs::path file = dir / "templates" / "Carbine.json";
         std::ifstream in(file);
@@ -132,6 +145,98 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"TriggerPivot", "TriggerHolder", "minShootActivateNormalized", 1.5,
                    "CarbineGun/Carbine/TriggerPivot: TriggerHolder.minShootActivateNormalized: must lie in 0..1, got "
                    "1.5"}));
+
+// The carbine's carrier or gun turned into a variant or family, with fields of that type.
+struct VariantCase {
+    const char* object;
+    const char* from;
+    const char* to;
+    Json fields;          // set on the component after its type changed
+    const char* expected; // "object path: field: message"
+};
+
+class BrokenVariant : public GunData, public ::testing::WithParamInterface<VariantCase> {};
+
+TEST_P(BrokenVariant, IsReportedWhereAndWhy) {
+    const VariantCase& c = GetParam();
+    EditCarbine([&](Json& root) {
+        Json* object = FindObject(root, c.object);
+        ASSERT_NE(object, nullptr) << c.object;
+        Retype(root, c.from, c.to);
+        Json& fields = Fields(*object, c.to);
+        for (auto it = c.fields.begin(); it != c.fields.end(); ++it) fields[it.key()] = it.value();
+    });
+    const std::vector<std::string> problems = CarbineProblems();
+    ASSERT_FALSE(problems.empty());
+    EXPECT_EQ(problems[0], c.expected);
+}
+
+#define BW_CARRIER "CarbineGun/Carbine/BoltCarrier"
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenVariant,
+    ::testing::Values(
+        VariantCase{"BoltCarrier", "BoltCarrier", "AkBoltCarrier",
+                    Json{{"maxHandlePointAtSafetyLocked", BW_CARRIER "/Bolt_Max"}},
+                    BW_CARRIER ": AkBoltCarrier.maxHandlePointAtSafetyLocked: maxHandlePointAtSafetyLocked must lie "
+                               "on the pull line before the exit point (0 < fraction < minExitNormalized 0.85), got "
+                               "fraction 1"},
+        VariantCase{"BoltCarrier", "BoltCarrier", "AkBoltCarrier",
+                    Json{{"maxHandlePointAtSafetyLocked", BW_CARRIER "/Feed_Start"}},
+                    BW_CARRIER ": AkBoltCarrier.maxHandlePointAtSafetyLocked: maxHandlePointAtSafetyLocked must lie "
+                               "on the pull line before the exit point (0 < fraction < minExitNormalized 0.85), got "
+                               "fraction 0.35 off the line"},
+        VariantCase{"BoltCarrier", "BoltCarrier", "AmericanRiffleBoltCarrier",
+                    Json{{"boltHandleOfHandle", BW_CARRIER "/BoltHandle"}, {"_maxDFHOHTHIPDirection", -1}},
+                    BW_CARRIER ": AmericanRiffleBoltCarrier._maxDFHOHTHIPDirection: must not be below 0, got -1"},
+        VariantCase{"BoltCarrier", "BoltCarrier", "AmericanRiffleBoltCarrier",
+                    Json{{"boltHandleOfHandle", BW_CARRIER "/Feed_Start"},
+                         {"boltHandleOfHandleMinPoint", BW_CARRIER "/Feed_Start"}},
+                    BW_CARRIER ": AmericanRiffleBoltCarrier.boltHandleOfHandleMinPoint: the charging handle's pull "
+                               "direction must be parallel to the bolt's travel"},
+        VariantCase{"BoltCarrier", "BoltCarrier", "AmericanRiffleBoltCarrier",
+                    Json{{"boltHandleOfHandleMinPoint", BW_CARRIER "/Bolt_Min"}},
+                    BW_CARRIER ": AmericanRiffleBoltCarrier.boltHandleOfHandleMinPoint: boltHandleOfHandle and "
+                               "boltHandleOfHandleMinPoint are required (the charging handle and its forward stop)"},
+        VariantCase{"BoltCarrier", "BoltCarrier", "SniperBoltCarrier", Json{{"minAndMaxHandleAngle", {10, 10}}},
+                    BW_CARRIER ": SniperBoltCarrier.minAndMaxHandleAngle: needs two different angles inside 0..360 "
+                               "(down, up), got [10,10]"},
+        VariantCase{"BoltCarrier", "BoltCarrier", "SniperBoltCarrier",
+                    Json{{"lockAndUnLockNormalizedOfHandleRot", {0.9, 0.1}}},
+                    BW_CARRIER ": SniperBoltCarrier.lockAndUnLockNormalizedOfHandleRot: needs 0 < x < y < 1 (locked "
+                               "below x, unlocked above y), got [0.9,0.1]"},
+        VariantCase{"BoltCarrier", "BoltCarrier", "SniperBoltCarrier", Json{{"maxUnLockableNormalizedOfHandle", 2}},
+                    BW_CARRIER ": SniperBoltCarrier.maxUnLockableNormalizedOfHandle: must lie in 0..1, got 2"},
+        VariantCase{"BoltCarrier", "BoltCarrier", "ShotGunBoltCarrier", Json{{"_automatic", false}},
+                    BW_CARRIER ": ShotGunBoltCarrier._automatic: a pump (_automatic false) needs _autoLoadBullet "
+                               "false: the player works the pump"},
+        VariantCase{"BoltCarrier", "BoltCarrier", "ShotGunBoltCarrier",
+                    Json{{"_automatic", false}, {"_autoLoadBullet", false}},
+                    BW_CARRIER ": ShotGunBoltCarrier._automatic: a pump (_automatic false) needs "
+                               "_returnDetails.lockedIfNoBullet false"},
+        VariantCase{"CarbineGun", "GunWithMagazine", "Pistol",
+                    Json{{"_hammerDetails", {{"startAndEndNormalizedOfBoltCarrier", {0.6, 0.15}}}}},
+                    "CarbineGun: Pistol._hammerDetails.startAndEndNormalizedOfBoltCarrier: needs 0 <= s < e <= 1 (the "
+                    "slide fractions between which it cocks the hammer), got [0.6,0.15]"}));
+
+#undef BW_CARRIER
+
+// Each family and variant takes the carbine's own fields.
+class CarbineAs : public GunData, public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+TEST_P(CarbineAs, PassesWithTheCarbinesFields) {
+    const auto [from, to] = GetParam();
+    EditCarbine([&](Json& root) { Retype(root, from, to); });
+    EXPECT_EQ(CarbineProblems(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, CarbineAs,
+                         ::testing::Values(std::pair{"GunWithMagazine", "Pistol"}, std::pair{"GunWithMagazine", "GunAK47"},
+                                           std::pair{"GunWithMagazine", "AmericanRiffle"},
+                                           std::pair{"GunWithMagazine", "Sniper"},
+                                           std::pair{"BoltCarrier", "AkBoltCarrier"},
+                                           std::pair{"BoltCarrier", "SniperBoltCarrier"},
+                                           std::pair{"BoltCarrier", "ShotGunBoltCarrier"}));
 
 TEST_F(GunData, AWayPathWithoutPointsIsReported) {
     EditCarbine([&](Json& root) {
