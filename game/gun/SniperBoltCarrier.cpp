@@ -18,10 +18,16 @@ constexpr float kAtEnd = 0.001f;
 void SniperBoltCarrier::DeclareFields(engine::FieldSet<SniperBoltCarrier>& f) {
     f.Inherit<BoltCarrier>();
     f.AddCustom("minAndMaxHandleAngle", [](SniperBoltCarrier& self, const engine::Json& j, engine::FieldReader& r) {
-        return ReadChecked(
-            j, self.minAndMaxHandleAngle_, r,
-            [](glm::vec2 v) { return v.x > 0.0f && v.x < 360.0f && v.y > 0.0f && v.y < 360.0f && v.x != v.y; },
-            "needs two different angles inside 0..360 (down, up)");
+        if (!ReadChecked(
+                j, self.minAndMaxHandleAngle_, r,
+                [](glm::vec2 v) { return v.x > 0.0f && v.x < 360.0f && v.y > 0.0f && v.y < 360.0f && v.x != v.y; },
+                "needs two different angles inside 0..360 (down, up)"))
+            return false;
+        // Every value of the file is read before this runs.
+        r.Defer([&self](const engine::ReferenceScope&, engine::FieldReader& rr) {
+            for (const std::string& problem : self.ValidateBoltAction()) rr.Error(problem);
+        });
+        return true;
     });
     f.AddCustom("lockAndUnLockNormalizedOfHandleRot",
                 [](SniperBoltCarrier& self, const engine::Json& j, engine::FieldReader& r) {
@@ -42,6 +48,15 @@ void SniperBoltCarrier::DeclareFields(engine::FieldSet<SniperBoltCarrier>& f) {
     });
     f.AddProperty("normalizedOnHandleRotation",
                   [](const SniperBoltCarrier& self) { return engine::Json(self.normalizedOnHandleRotation()); });
+}
+
+std::vector<std::string> SniperBoltCarrier::ValidateBoltAction() const {
+    std::vector<std::string> problems;
+    if (autoLoadBullet()) problems.push_back("a bolt action needs _autoLoadBullet false: the player works the bolt");
+    // Held open short of its forward stop, the bolt could neither close nor turn down.
+    if (returnDetails().lockedIfNoBullet)
+        problems.push_back("a bolt action needs _returnDetails.lockedIfNoBullet false: held open, it could not close");
+    return problems;
 }
 
 SniperBoltCarrier::SniperBoltCarrier() = default;

@@ -55,6 +55,8 @@ public:
     void SetLinerDetectorForRotation(std::shared_ptr<LinerInteractionDetector> detector);
     bool playOnceSoundz() const { return playOnceSoundz_; }
     glm::vec2 minAndMaxHandleAngle() const { return minAndMaxHandleAngle_; }
+    // The rules of a bolt action's carrier fields, broken ones described (empty: they hold).
+    std::vector<std::string> ValidateBoltAction() const;
 
     // Designer setters for code-built carriers (tests, tools); set before the carrier is created.
     void SetHandleTurn(glm::vec2 downAndUp, glm::vec2 lockAndUnlock, engine::Transform* reference,

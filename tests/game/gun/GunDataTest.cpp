@@ -198,6 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Json{{"boltHandleOfHandleMinPoint", BW_CARRIER "/Bolt_Min"}},
                     BW_CARRIER ": AmericanRiffleBoltCarrier.boltHandleOfHandleMinPoint: boltHandleOfHandle and "
                                "boltHandleOfHandleMinPoint are required (the charging handle and its forward stop)"},
+        VariantCase{"BoltCarrier", "BoltCarrier", "SniperBoltCarrier",
+                    Json{{"minAndMaxHandleAngle", {10, 95}}, {"_autoLoadBullet", false}},
+                    BW_CARRIER ": SniperBoltCarrier.minAndMaxHandleAngle: a bolt action needs "
+                               "_returnDetails.lockedIfNoBullet false: held open, it could not close"},
         VariantCase{"BoltCarrier", "BoltCarrier", "SniperBoltCarrier", Json{{"minAndMaxHandleAngle", {10, 10}}},
                     BW_CARRIER ": SniperBoltCarrier.minAndMaxHandleAngle: needs two different angles inside 0..360 "
                                "(down, up), got [10,10]"},
