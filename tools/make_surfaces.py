@@ -185,8 +185,45 @@ def pegboard(w=256, h=256, seed=1200):
     return tx.Surface("Pegboard", base, roughness, 0.0, normal, occlusion)
 
 
+def anodized(w=256, h=256, seed=1300):
+    """Black anodised aluminium (scope tubes, rings, rails, bipods): near black, a satin sheen,
+    fine machining lines along the width under the dye."""
+    lines = tx.value_noise(w, h, 3, 160, seed)
+    cloud = tx.fbm(w, h, 4, 4, seed + 1, octaves=3)
+    base = np.array([0.03, 0.03, 0.035]) * (0.9 + 0.15 * lines + 0.1 * cloud)[..., None]
+    roughness = 0.45 + 0.05 * (lines - 0.5) + 0.04 * (cloud - 0.5)
+    normal = tx.normal_from_height(lines, 0.4)
+    return tx.Surface("Anodized", base, roughness, 1.0, normal)
+
+
+def composite(w=512, h=512, seed=1400):
+    """A moulded composite rifle stock in dark earth: a fine speckled paint over a soft stipple."""
+    d = tx.worley(w, h, 48, seed)
+    bumps = 1.0 - tx.smoothstep(0.2, 0.6, d)
+    speck = tx.smoothstep(0.8, 0.86, tx.value_noise(w, h, 256, 256, seed + 1))
+    cloud = tx.fbm(w, h, 3, 3, seed + 2, octaves=3)
+    base = tx.lerp(np.array([0.16, 0.13, 0.085]), np.array([0.11, 0.09, 0.06]), cloud * 0.6)
+    base = tx.lerp(base, np.array([0.03, 0.028, 0.024]), speck * 0.7)
+    base *= (0.92 + 0.12 * bumps)[..., None]
+    roughness = 0.62 - 0.06 * bumps + 0.05 * speck
+    normal = tx.normal_from_height(bumps, 1.5)
+    occlusion = 0.85 + 0.15 * bumps
+    return tx.Surface("Composite", base, roughness, 0.0, normal, occlusion)
+
+
+def hull_plastic(w=256, h=256, seed=1500):
+    """A shotgun shell's red plastic hull: glossy, with faint extrusion lines along the width."""
+    lines = tx.value_noise(w, h, 2, 128, seed)
+    cloud = tx.fbm(w, h, 3, 3, seed + 1, octaves=2)
+    base = tx.lerp(np.array([0.45, 0.035, 0.03]), np.array([0.36, 0.025, 0.022]), cloud * 0.5)
+    base *= (0.95 + 0.08 * lines)[..., None]
+    roughness = 0.32 + 0.05 * (lines - 0.5)
+    normal = tx.normal_from_height(lines, 0.3)
+    return tx.Surface("HullPlastic", base, roughness, 0.0, normal)
+
+
 SURFACES = [walnut, parkerized, blued, stippled_polymer, rubber, brass, copper,
-            oak_block, painted_steel, plaster, concrete, pegboard]
+            oak_block, painted_steel, plaster, concrete, pegboard, anodized, composite, hull_plastic]
 
 
 def main():
