@@ -46,21 +46,6 @@ def finishes():
     bw.define_finish(RUBBER, "Rubber", tile=(0.06, 0.06))
 
 
-def superellipse(half_w_bottom, half_w_top, y_bottom, y_top, exponent=3.0, points=48, x_offset=0.0):
-    """A rounded cross-section across the bore (x, y), wider at the bottom than at the top."""
-    out = []
-    yc, hh = (y_top + y_bottom) / 2, (y_top - y_bottom) / 2
-    for i in range(points):
-        a = 2 * math.pi * i / points
-        c, s = math.cos(a), math.sin(a)
-        sx = math.copysign(abs(c) ** (2 / exponent), c)
-        sy = math.copysign(abs(s) ** (2 / exponent), s)
-        y = yc + sy * hh
-        t = (y - y_bottom) / (y_top - y_bottom)
-        out.append((x_offset + sx * (half_w_bottom + (half_w_top - half_w_bottom) * t), y))
-    return out
-
-
 # ---- barrel and sights ----
 
 def barrel():
@@ -169,9 +154,9 @@ def stock():
         bottom = 0.0125 - (0.0125 - (LOW + 0.0065)) * t ** 1.45
         top = 0.0615 + 0.0055 * math.sin(math.pi * min(1.0, t * 1.6)) ** 0.8 - 0.002 * t
         stations.append((z, top, bottom, 0.0142 + 0.0050 * t ** 0.7, 0.0125 - 0.0025 * math.sin(math.pi * t) + 0.0005 * t))
-    sections = [bw.section_xy(superellipse(wb, wt, bot, top, 3.2), z) for z, top, bot, wb, wt in stations]
+    sections = [bw.section_xy(bw.superellipse(wb, wt, bot, top, 3.2), z) for z, top, bot, wb, wt in stations]
     wood = bw.loft(sections, WOOD)
-    pad_sections = [bw.section_xy(superellipse(0.0192, 0.0123, LOW, 0.0625, 3.2), z) for z in (-0.351, BUTT)]
+    pad_sections = [bw.section_xy(bw.superellipse(0.0192, 0.0123, LOW, 0.0625, 3.2), z) for z in (-0.351, BUTT)]
     pad = bw.loft(pad_sections, RUBBER)
     grooves = [bw.box((0.05, 0.0016, 0.004), RUBBER, center=(0.0, y, BUTT)) for y in
                [0.045 - 0.011 * i for i in range(13)]]
@@ -181,28 +166,12 @@ def stock():
 def grip():
     # Sections across the grip's own axis, raked 18 degrees back from vertical: a palm swell
     # at the back, a ridge for the middle finger at the front and a flared heel.
-    rake = math.radians(18.0)
-    top = (-0.083, 0.012)
-    length = 0.110
-    down = (-math.sin(rake), -math.cos(rake))  # (dz, dy) down the grip
-    sections = []
     # (t along the grip, front extent, back extent from the axis, half-width)
-    for t, front, back, half_w in [(0.0, 0.021, 0.026, 0.0128), (0.12, 0.020, 0.027, 0.0136),
-                                   (0.30, 0.0215, 0.027, 0.0146), (0.42, 0.0185, 0.028, 0.0150),
-                                   (0.55, 0.0205, 0.0285, 0.0153), (0.80, 0.0205, 0.0275, 0.0150),
-                                   (0.94, 0.0215, 0.0280, 0.0152), (1.0, 0.0205, 0.0265, 0.0146)]:
-        cz, cy = top[0] + down[0] * length * t, top[1] + down[1] * length * t
-        ring = []
-        for i in range(40):
-            a = 2 * math.pi * i / 40
-            c, s = math.cos(a), math.sin(a)
-            sx = math.copysign(abs(c) ** (2 / 3.0), c) * half_w
-            sd = math.copysign(abs(s) ** (2 / 2.4), s)
-            d = sd * (front if sd > 0 else back)
-            # The section's depth runs along the bore, tilted with the grip.
-            ring.append((sx, cy + d * math.sin(rake), cz + d * math.cos(rake)))
-        sections.append(ring)
-    return bw.loft(sections, POLYMER)
+    stations = [(0.0, 0.021, 0.026, 0.0128), (0.12, 0.020, 0.027, 0.0136),
+                (0.30, 0.0215, 0.027, 0.0146), (0.42, 0.0185, 0.028, 0.0150),
+                (0.55, 0.0205, 0.0285, 0.0153), (0.80, 0.0205, 0.0275, 0.0150),
+                (0.94, 0.0215, 0.0280, 0.0152), (1.0, 0.0205, 0.0265, 0.0146)]
+    return bw.raked_grip((-0.083, 0.012), 0.110, 18.0, stations, POLYMER)
 
 
 def handguard():
@@ -210,7 +179,7 @@ def handguard():
     sections = []
     for z, hw, top, bottom in [(z0, 0.0172, B + 0.0145, B - 0.0265), (0.30, 0.0168, B + 0.0140, B - 0.0262),
                                (z1 - 0.014, 0.0160, B + 0.0132, B - 0.0235), (z1, 0.0146, B + 0.0120, B - 0.0200)]:
-        sections.append(bw.section_xy(superellipse(hw, hw * 0.72, bottom, top, 3.2), z))
+        sections.append(bw.section_xy(bw.superellipse(hw, hw * 0.72, bottom, top, 3.2), z))
     wood = bw.loft(sections, WOOD)
     channel = bw.cylinder(0.0102, z1 - z0 + 0.02, WOOD, axis="z", center=(0.0, B, (z0 + z1) / 2), segments=48)
     grooves = [bw.lathe([(0.0, 0.205), (0.0045, 0.210), (0.0045, 0.372), (0.0, 0.377)], WOOD, axis="z",
