@@ -15,6 +15,7 @@ sys.path.insert(0, os.path.join(TOOLS, "models"))
 import bwmodel as bw  # noqa: E402
 import carbine  # noqa: E402
 import cartridges  # noqa: E402
+import sr  # noqa: E402
 import workshop  # noqa: E402
 
 DATA = os.path.normpath(os.path.join(TOOLS, "..", "data"))
@@ -25,6 +26,8 @@ MODELS = {
     "Carbine": carbine.build,
     "Cartridge556": cartridges.build,
     "Workshop": workshop.build,
+    "SR": sr.build,
+    "Cartridge762": lambda model: cartridges.build(model, cartridges.C762),
 }
 
 

@@ -35,6 +35,11 @@ C556 = CartridgeSpec("Cartridge556", rim=0.00960, base=0.00958, shoulder_at=0.03
                      neck_at=0.0395, neck_d=0.00643, case_length=0.0447, bullet_d=0.00570, overall=0.0574,
                      groove_d=0.00840, ogive_length=0.0105, seated=0.0060)
 
+# 7.62 x 51 mm: 51.2 case, 71.1 overall, 11.95 rim; a long pointed bullet.
+C762 = CartridgeSpec("Cartridge762", rim=0.01195, base=0.01196, shoulder_at=0.0398, shoulder_d=0.01150,
+                     neck_at=0.0437, neck_d=0.00868, case_length=0.0512, bullet_d=0.00782, overall=0.0711,
+                     groove_d=0.01020, ogive_length=0.0190, seated=0.0085)
+
 
 def case_solid(s, finish):
     wall = 0.00032
