@@ -1,10 +1,12 @@
-// The shipped "bench" scene booted by the headless host (30 frames per second unless a test
-// picks another step), with a scripted finger that lands on a part's collider through the main
-// camera, drags it and lets go, and a recorder of every class-wide gun event.
+// A shipped bench scene ("bench", the carbine, unless a derived fixture names another one)
+// booted by the headless host at 30 frames per second (or the step a derived fixture chooses),
+// with a scripted finger that lands on a part's collider through the main camera, drags it and
+// lets go, and a recorder of every class-wide gun event.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/render/Screen.h"
 #include "game/Register.h"
 #include "game/gun/BenchGunStarter.h"
@@ -72,13 +75,17 @@ private:
 
 class BenchFixture : public ::testing::Test {
 protected:
-    explicit BenchFixture(float frameStep = 1.0f / 30.0f)
-        : host((testing_support::SourceDir() / "data").string(), frameStep) {}
+    // `magazineGun`: the bench's gun must be a GunWithMagazine (`gun` is then never null).
+    explicit BenchFixture(std::string scene = "bench", float frameStep = 1.0f / 30.0f, bool magazineGun = true)
+        : host((testing_support::SourceDir() / "data").string(), frameStep), scene_(std::move(scene)),
+          magazineGun_(magazineGun) {}
+    explicit BenchFixture(float frameStep) : BenchFixture("bench", frameStep) {}
 
     engine::HeadlessHost host;
     engine::ScriptedInputSource finger;
     EventLog events;
-    GunWithMagazine* gun = nullptr;
+    Gun* benchGun = nullptr;          // the gun the bench started
+    GunWithMagazine* gun = nullptr;   // the same gun when it has a magazine, else null
     glm::vec2 at{0.0f};
 
     void SetUp() override {
@@ -87,15 +94,19 @@ protected:
         engine::Screen::SetSize(1280, 720);
         game::RegisterGameComponents();
         ASSERT_TRUE(host.Boot());
-        ASSERT_TRUE(host.LoadScene("bench"));
+        ASSERT_TRUE(host.LoadScene(scene_));
         engine::InputSystem::Of(host.GetWorld()).SetSource(&finger);
         engine::SceneObject* bench = host.GetWorld().FindObject("Bench");
         ASSERT_NE(bench, nullptr);
         auto* starter = bench->GetComponent<BenchGunStarter>();
         ASSERT_NE(starter, nullptr);
         ASSERT_TRUE(host.RunUntil([starter] { return starter->started(); }, 10));
-        gun = dynamic_cast<GunWithMagazine*>(starter->gun());
-        ASSERT_NE(gun, nullptr);
+        benchGun = starter->gun();
+        ASSERT_NE(benchGun, nullptr);
+        gun = dynamic_cast<GunWithMagazine*>(benchGun);
+        if (magazineGun_) {
+            ASSERT_NE(gun, nullptr);
+        }
         events.Clear();
     }
 
@@ -107,6 +118,27 @@ protected:
         const auto* box = o.GetComponent<engine::BoxCollider>();
         const glm::vec3 centre = box ? box->Center() : glm::vec3(0.0f);
         return ScreenOf(o.GetTransform().TransformPoint(centre));
+    }
+    // The screen rectangle (width, height in pixels) that an object's collider covers.
+    glm::vec2 ScreenSize(const engine::SceneObject& o) {
+        glm::vec2 lo(1e9f), hi(-1e9f);
+        auto add = [&](const glm::vec3& world) {
+            const glm::vec2 s = ScreenOf(world);
+            lo = glm::min(lo, s);
+            hi = glm::max(hi, s);
+        };
+        const engine::Transform& t = o.GetTransform();
+        if (const auto* box = o.GetComponent<engine::BoxCollider>()) {
+            for (int i = 0; i < 8; ++i) {
+                const glm::vec3 corner((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f);
+                add(t.TransformPoint(box->Center() + corner * box->Size()));
+            }
+        } else if (const auto* sphere = o.GetComponent<engine::SphereCollider>()) {
+            const glm::vec3 c = t.TransformPoint(sphere->Center());
+            const engine::Transform& eye = Eye().GetTransform();
+            for (const glm::vec3& d : {eye.Right(), -eye.Right(), eye.Up(), -eye.Up()}) add(c + d * sphere->Radius());
+        }
+        return hi - lo;
     }
     void Frames(int n = 1) { host.RunFrames(n); }
     void Down(glm::vec2 point) {
@@ -135,9 +167,9 @@ protected:
     }
     bool RunUntil(const std::function<bool()>& done, int maxFrames = 300) { return host.RunUntil(done, maxFrames); }
 
-    BoltCarrier& Bolt() { return *gun->BoltCarrier(); }
-    TriggerHolder& Trigger() { return *gun->MTriggerHolder(); }
-    SafetySwitch& Selector() { return *gun->MSafetySwitchDetails().safetySwitch.Get(); }
+    BoltCarrier& Bolt() { return *benchGun->BoltCarrier(); }
+    TriggerHolder& Trigger() { return *benchGun->MTriggerHolder(); }
+    SafetySwitch& Selector() { return *benchGun->MSafetySwitchDetails().safetySwitch.Get(); }
     MagazineHolder& Holder() { return *gun->MagazineHolder(); }
     Magazine& Mag() { return *Holder().magazine(); }
     int Rounds() { return Mag().currentBullets(); }
@@ -152,7 +184,7 @@ protected:
         MoveWorld(from, back, steps);
         Up();
         ASSERT_TRUE(RunUntil([&] {
-            return gun->CurrentMode() == GunMode::NONE &&
+            return benchGun->CurrentMode() == GunMode::NONE &&
                    (bolt.currentState() == BoltCarrier::State::NONE ||
                     bolt.currentState() == BoltCarrier::State::RETURN_LOCKED);
         }));
@@ -164,7 +196,7 @@ protected:
     }
     void ReleaseTrigger() {
         Up();
-        ASSERT_TRUE(RunUntil([&] { return gun->CurrentMode() == GunMode::NONE; }));
+        ASSERT_TRUE(RunUntil([&] { return benchGun->CurrentMode() == GunMode::NONE; }));
     }
     // Taps the selector and waits for the lever's turn to end.
     void TapSelector() {
@@ -172,6 +204,10 @@ protected:
         Tap(*Selector().touchableGO());
         ASSERT_TRUE(RunUntil([&] { return Selector().safetyMode() != before; }, 60));
     }
+
+private:
+    std::string scene_;
+    bool magazineGun_;
 };
 
 } // namespace gun_test

@@ -3,18 +3,13 @@
 // every renderer has a material per sub-mesh, the parts line up with the mechanism's markers,
 // the gun rests on the bench top, and the parts a player works are finger-sized on screen.
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
-#include <nlohmann/json.hpp>
 
 #include "BenchFixture.h"
+#include "GlbFile.h"
 #include "engine/math/Euler.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/SphereCollider.h"
@@ -27,53 +22,6 @@
 namespace gun_test {
 namespace {
 
-// The JSON chunk of a glTF binary.
-nlohmann::json GlbJson(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 20 || std::memcmp(bytes.data(), "glTF", 4) != 0) return {};
-    std::uint32_t length = 0;
-    std::memcpy(&length, bytes.data() + 12, 4);
-    if (20 + static_cast<std::size_t>(length) > bytes.size()) return {};
-    return nlohmann::json::parse(bytes.begin() + 20, bytes.begin() + 20 + length);
-}
-
-struct GlbNode {
-    std::string path; // below the file's root node: "BoltCarrier/BoltHandle/Knob"
-    std::string mesh; // its mesh's name, or empty
-    glm::vec3 position{0.0f};
-    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-};
-
-// Every node below the root, with its local pose in the game's frame (the loader mirrors X).
-std::vector<GlbNode> GlbNodes(const nlohmann::json& gltf, const std::string& rootName) {
-    std::vector<GlbNode> out;
-    const auto& nodes = gltf["nodes"];
-    std::function<void(int, const std::string&)> walk = [&](int index, const std::string& prefix) {
-        const auto& n = nodes[index];
-        GlbNode node;
-        node.path = prefix.empty() ? n["name"].get<std::string>() : prefix + "/" + n["name"].get<std::string>();
-        if (n.contains("mesh")) node.mesh = gltf["meshes"][n["mesh"].get<int>()]["name"];
-        if (n.contains("translation")) {
-            const auto& t = n["translation"];
-            node.position = {-t[0].get<float>(), t[1].get<float>(), t[2].get<float>()};
-        }
-        if (n.contains("rotation")) {
-            const auto& r = n["rotation"];
-            node.rotation = glm::quat(r[3].get<float>(), r[0].get<float>(), -r[1].get<float>(), -r[2].get<float>());
-        }
-        out.push_back(node);
-        if (n.contains("children"))
-            for (const auto& c : n["children"]) walk(c.get<int>(), node.path);
-    };
-    for (std::size_t i = 0; i < nodes.size(); ++i)
-        if (nodes[i]["name"] == rootName && nodes[i].contains("children"))
-            for (const auto& c : nodes[i]["children"]) walk(c.get<int>(), "");
-    return out;
-}
-
-std::string MeshesFolder() { return (testing_support::SourceDir() / "data" / "meshes").string(); }
-
 class CarbineModel : public BenchFixture {
 protected:
     engine::SceneObject& Part(const std::string& path) {
@@ -83,27 +31,6 @@ protected:
     }
     static engine::Bounds WorldBounds(const engine::SceneObject& o) {
         return GunFraming::MeshBounds(o.GetTransform());
-    }
-    // The screen rectangle (width, height in pixels) that a part's collider covers.
-    glm::vec2 ScreenSize(const engine::SceneObject& o) {
-        glm::vec2 lo(1e9f), hi(-1e9f);
-        auto add = [&](const glm::vec3& world) {
-            const glm::vec2 s = ScreenOf(world);
-            lo = glm::min(lo, s);
-            hi = glm::max(hi, s);
-        };
-        const engine::Transform& t = o.GetTransform();
-        if (const auto* box = o.GetComponent<engine::BoxCollider>()) {
-            for (int i = 0; i < 8; ++i) {
-                const glm::vec3 corner((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f);
-                add(t.TransformPoint(box->Center() + corner * box->Size()));
-            }
-        } else if (const auto* sphere = o.GetComponent<engine::SphereCollider>()) {
-            const glm::vec3 c = t.TransformPoint(sphere->Center());
-            const engine::Transform& eye = Eye().GetTransform();
-            for (const glm::vec3& d : {eye.Right(), -eye.Right(), eye.Up(), -eye.Up()}) add(c + d * sphere->Radius());
-        }
-        return hi - lo;
     }
 };
 
