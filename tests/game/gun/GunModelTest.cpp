@@ -1,0 +1,351 @@
+// The catalogue guns' meshes against their templates, each on its own bench scene, as a table
+// over the guns: every node of the gun's .glb sits where the template puts the object that shows
+// it (so each moving part turns or slides about its own pivot), every renderer has a material
+// per sub-mesh, the barrel runs from the chamber to the muzzle flash, the bolt closes on the
+// chamber, the trigger stays in its guard, the gun rests on the bench and the parts a player
+// works are finger-sized on screen. Then what only one gun has: the sniper's turning bolt
+// handle, cheek riser and bipod legs.
+#include <string>
+#include <vector>
+
+#include "BenchFixture.h"
+#include "GlbFile.h"
+#include "engine/data/Properties.h"
+#include "engine/math/Euler.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderResources.h"
+#include "game/gun/GunMath.h"
+#include "game/interaction/MoveHandle.h"
+#include "game/workshop/GunFraming.h"
+#include "game/workshop/RotateController.h"
+
+namespace gun_test {
+namespace {
+
+struct GunModelCase {
+    const char* model;          // the .glb and the template's model child: "SR"
+    const char* scene;          // its bench scene
+    const char* boltMesh;       // the bolt body, below the model child
+    const char* handleMesh;     // what the player grabs to work the bolt
+    const char* guardMesh;      // the trigger's guard
+    const char* triggerMesh;    // the trigger's blade
+    const char* cartridge;      // the cartridge's template and .glb
+    std::vector<std::string> cartridgeMeshes;
+    const char* dummy;          // the cartridge shown at the feed path's start
+    const char* receiverMesh;   // what the bolt runs in
+    int minMeshes;
+};
+
+std::ostream& operator<<(std::ostream& out, const GunModelCase& c) { return out << c.model; }
+
+const GunModelCase kSR{"SR", "bench_SR", "BoltCarrier/BoltHandle/Bolt", "BoltCarrier/BoltHandle/Handle",
+                       "BottomMetal", "TriggerPivot/Blade", "Cartridge762", {"Case", "Head"},
+                       "MagazineHolder/MagHandle/Magazine/DummyBullet", "Receiver", 16};
+
+engine::Bounds WorldBounds(const engine::SceneObject& o) { return GunFraming::MeshBounds(o.GetTransform()); }
+
+class GunModel : public ::testing::WithParamInterface<GunModelCase>, public BenchFixture {
+protected:
+    GunModel() : BenchFixture(GetParam().scene, 1.0f / 30.0f, false) {}
+
+    const GunModelCase& Case() const { return GetParam(); }
+    std::string Root() const { return std::string("Gun/") + Case().model + "/"; }
+    engine::SceneObject& Part(const std::string& path) {
+        engine::SceneObject* o = World().FindObject(Root() + path);
+        if (!o) throw std::runtime_error("no " + Root() + path);
+        return *o;
+    }
+    // The bench top's surface height, from its collider (which catches thrown cases).
+    float BenchSurface() {
+        engine::SceneObject* top = World().FindObject("Workshop/BenchTop");
+        const auto* box = top->GetComponent<engine::BoxCollider>();
+        return top->GetTransform().TransformPoint(box->Center() + glm::vec3(0, box->Size().y * 0.5f, 0)).y;
+    }
+    engine::Transform& Handle() { return Bolt().touchableGO()->GetTransform(); }
+    void PutBoltAt(const char* stop) { Handle().SetPosition(Part(std::string("BoltCarrier/") + stop).GetTransform().Position()); }
+};
+
+TEST_P(GunModel, EveryMeshNodeSitsWhereTheTemplateShowsIt) {
+    const nlohmann::json gltf = GlbJson(MeshesFolder() + "/" + Case().model + ".glb");
+    ASSERT_TRUE(gltf.contains("nodes"));
+    const std::vector<GlbNode> nodes = GlbNodes(gltf, Case().model);
+    int meshes = 0;
+    for (const GlbNode& n : nodes) {
+        SCOPED_TRACE(n.path);
+        engine::SceneObject* o = World().FindObject(Root() + n.path);
+        ASSERT_NE(o, nullptr) << "the template has no object for the node";
+        const engine::Transform& t = o->GetTransform();
+        EXPECT_LT(glm::distance(t.LocalPosition(), n.position), 1e-5f);
+        EXPECT_LT(AngleBetween(t.LocalRotation(), n.rotation), 0.01f);
+        if (n.mesh.empty()) continue;
+        ++meshes;
+        const auto* filter = o->GetComponent<engine::MeshFilter>();
+        ASSERT_NE(filter, nullptr);
+        ASSERT_TRUE(filter->GetMesh());
+        EXPECT_EQ(filter->GetMesh(), engine::RenderResources::GetMesh(std::string(Case().model) + "/" + n.mesh));
+    }
+    EXPECT_GE(meshes, Case().minMeshes);
+    // And the other way round: every mesh of the gun's file is shown at its own node.
+    std::vector<engine::MeshFilter*> filters;
+    World().FindObject(std::string("Gun/") + Case().model)->GetComponentsInChildren(filters, true);
+    for (const engine::MeshFilter* f : filters) {
+        for (const GlbNode& n : nodes) {
+            if (n.mesh.empty() || f->GetMesh() != engine::RenderResources::GetMesh(std::string(Case().model) + "/" + n.mesh))
+                continue;
+            EXPECT_EQ(&f->Owner(), World().FindObject(Root() + n.path)) << n.mesh << " is shown away from its node";
+        }
+    }
+}
+
+TEST_P(GunModel, EveryRendererHasAMaterialForEachSubMeshAndItsMaterialsAreTheGunsOwn) {
+    std::vector<engine::MeshRenderer*> renderers;
+    World().FindObject("Gun")->GetComponentsInChildren(renderers, true);
+    ASSERT_GT(renderers.size(), 12u);
+    const std::string prefix = std::string(Case().model) + "_";
+    for (const engine::MeshRenderer* r : renderers) {
+        SCOPED_TRACE(r->Owner().Name());
+        const auto* filter = r->Owner().GetComponent<engine::MeshFilter>();
+        ASSERT_NE(filter, nullptr);
+        ASSERT_TRUE(filter->GetMesh());
+        EXPECT_EQ(r->SharedMaterials().size(), filter->GetMesh()->SubMeshes().size());
+        // A gun's own meshes wear the gun's materials; its cartridges the shared ones.
+        if (r->Owner().Parent() == &Part(Case().dummy)) continue;
+        for (const auto& m : r->SharedMaterials()) {
+            ASSERT_TRUE(m);
+            EXPECT_EQ(m->Name().rfind(prefix, 0), 0u) << m->Name();
+        }
+    }
+}
+
+TEST_P(GunModel, TheBarrelRunsFromTheChamberToTheMuzzleFlash) {
+    const engine::Bounds barrel = WorldBounds(Part("Barrel"));
+    // The gun lies muzzle to +x: the bore runs along world x.
+    const glm::vec3 chamber = Part("BoltCarrier/Chamber_In").GetTransform().Position();
+    EXPECT_NEAR(barrel.Min().x, chamber.x, 0.003f) << "the barrel's breech is the chamber";
+    EXPECT_NEAR(Part("MuzzleFX").GetTransform().Position().x, barrel.Max().x, 0.01f) << "the flash leaves the muzzle";
+    EXPECT_NEAR(barrel.center.y, chamber.y, 0.001f) << "the bore runs through the chamber";
+    EXPECT_NEAR(barrel.center.z, chamber.z, 0.001f);
+    EXPECT_NEAR(Part("MuzzleFX").GetTransform().Position().y, chamber.y, 0.001f);
+}
+
+TEST_P(GunModel, TheBoltFaceClosesOnTheCaseHeadAndRunsInsideTheReceiver) {
+    const engine::Bounds receiver = WorldBounds(Part(Case().receiverMesh));
+    PutBoltAt("Bolt_Min");
+    const engine::Bounds closed = WorldBounds(Part(Case().boltMesh));
+    EXPECT_NEAR(closed.Max().x, Part("BoltCarrier/Bolt_Min").GetTransform().Position().x, 0.001f)
+        << "closed, the bolt face meets the case head";
+    EXPECT_NEAR(closed.center.y, Part("BoltCarrier/Chamber_In").GetTransform().Position().y, 0.002f);
+    PutBoltAt("Bolt_Max");
+    const engine::Bounds open = WorldBounds(Part(Case().boltMesh));
+    EXPECT_NEAR(open.Max().x, Part("BoltCarrier/Bolt_Max").GetTransform().Position().x, 0.001f);
+    EXPECT_GT(open.Max().x, receiver.Min().x + 0.02f) << "fully back, the bolt's face is still in the receiver";
+    EXPECT_LT(closed.Max().x, receiver.Max().x + 0.001f);
+    // Open, a cartridge fits between the bolt face and the chamber.
+    const float opening = Part("BoltCarrier/Bolt_Min").GetTransform().Position().x - open.Max().x;
+    const engine::Bounds round = WorldBounds(Part(Case().dummy));
+    EXPECT_GT(opening, round.Size().x) << "the stroke clears a whole cartridge";
+}
+
+TEST_P(GunModel, TheTriggerStaysInsideItsGuardFromRestToPulled) {
+    const engine::Bounds guard = WorldBounds(Part(Case().guardMesh));
+    TriggerHolder& trigger = Trigger();
+    const glm::vec3 rest = trigger.triggerTransformRef()->Position();
+    for (float f : {0.0f, 1.0f}) {
+        SCOPED_TRACE(f);
+        if (trigger.Rotate()) {
+            const glm::vec2 range = trigger.minAndMaxLocalAngle();
+            trigger.UpdateTheAngle(range.x + (range.y - range.x) * f);
+        } else {
+            trigger.UpdatePosition(rest + trigger.MoveDirection() * f);
+        }
+        EXPECT_NEAR(trigger.NormalizedTrigger(), f, 0.01f);
+        const engine::Bounds blade = WorldBounds(Part(Case().triggerMesh));
+        EXPECT_GT(blade.Min().x, guard.Min().x);
+        EXPECT_LT(blade.Max().x, guard.Max().x);
+        EXPECT_GT(blade.Min().y, guard.Min().y) << "the guard's bottom passes under the blade";
+        EXPECT_LT(std::abs(blade.center.z - guard.center.z), 0.002f) << "in the middle of the guard";
+    }
+}
+
+TEST_P(GunModel, TheGunRestsOnTheBenchTopInsideItsEdges) {
+    const engine::Bounds gunBounds = GunFraming::MeshBounds(benchGun->GetTransform());
+    const float surface = BenchSurface();
+    EXPECT_NEAR(gunBounds.Min().y, surface, 0.001f) << "resting, not floating or sunk";
+    const engine::Bounds bench = WorldBounds(*World().FindObject("Workshop/BenchTop"));
+    EXPECT_NEAR(bench.Max().y, surface, 0.001f) << "the collider is where the top is drawn";
+    EXPECT_GT(gunBounds.Min().x, bench.Min().x);
+    EXPECT_LT(gunBounds.Max().x, bench.Max().x);
+    EXPECT_GT(gunBounds.Min().z, bench.Min().z);
+    EXPECT_LT(gunBounds.Max().z, bench.Max().z);
+    // The rear rests on the butt's toe.
+    EXPECT_NEAR(WorldBounds(Part("Stock")).Min().y, surface, 0.001f);
+    EXPECT_LT(WorldBounds(Part("Stock")).Min().x, gunBounds.Min().x + 0.02f) << "at the back of the stock";
+}
+
+TEST_P(GunModel, TheWorkedPartsAreFingerSizedAndAnswerTheirOwnTouch) {
+    std::vector<engine::SceneObject*> parts{Bolt().touchableGO(), Trigger().touchableGo()};
+    if (gun) parts.push_back(Holder().touchableGO());
+    if (benchGun->GunHandle()) parts.push_back(benchGun->GunHandle()->touchableGO());
+    for (const engine::SceneObject* part : parts) {
+        SCOPED_TRACE(part->Name());
+        const glm::vec2 size = ScreenSize(*part);
+        EXPECT_GE(size.x, 48.0f);
+        EXPECT_GE(size.y, 48.0f);
+        engine::RaycastHit hit;
+        const glm::vec2 point = TouchPointOf(*part);
+        ASSERT_TRUE(engine::Physics::Raycast(Eye().ScreenPointToRay(glm::vec3(point, 0.0f)), hit, 10.0f,
+                                             engine::Physics::LayerMask(8)));
+        EXPECT_EQ(hit.object, part);
+    }
+}
+
+TEST_P(GunModel, CartridgeMeshesStandAtTheCartridgesOriginAndTheWaitingRoundOnTheFeedPath) {
+    const std::vector<GlbNode> nodes = GlbNodes(GlbJson(MeshesFolder() + "/" + Case().cartridge + ".glb"), Case().cartridge);
+    ASSERT_EQ(nodes.size(), Case().cartridgeMeshes.size());
+    for (const GlbNode& n : nodes) {
+        EXPECT_LT(glm::length(n.position), 1e-6f) << n.path;
+        EXPECT_LT(AngleBetween(n.rotation, glm::quat(1, 0, 0, 0)), 0.01f) << n.path;
+    }
+    engine::SceneObject& dummy = Part(Case().dummy);
+    for (const std::string& mesh : Case().cartridgeMeshes)
+        EXPECT_EQ(Part(std::string(Case().dummy) + "/" + mesh).GetComponent<engine::MeshFilter>()->GetMesh(),
+                  engine::RenderResources::GetMesh(std::string(Case().cartridge) + "/" + mesh));
+    EXPECT_LT(glm::distance(dummy.GetTransform().Position(), Part("BoltCarrier/Feed_Start").GetTransform().Position()),
+              0.001f);
+    // Feeding along the path, the round stays below the bore until it rides the bolt home.
+    const glm::vec3 bore = Part("BoltCarrier/Chamber_In").GetTransform().Position();
+    EXPECT_LT(dummy.GetTransform().Position().y, bore.y - 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Guns, GunModel, ::testing::Values(kSR));
+
+// ---- the sniper's own parts ----
+
+class SniperModel : public BenchFixture {
+protected:
+    SniperModel() : BenchFixture("bench_SR") {}
+    engine::SceneObject& Part(const std::string& path) {
+        engine::SceneObject* o = World().FindObject("Gun/SR/" + path);
+        if (!o) throw std::runtime_error("no Gun/SR/" + path);
+        return *o;
+    }
+    glm::vec3 ReadVec3(const engine::Component& c, const std::string& field) {
+        engine::Json j;
+        std::string error;
+        EXPECT_TRUE(engine::ReadProperty(c, field, j, error)) << error;
+        return j.is_array() && j.size() == 3 ? glm::vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>())
+                                             : glm::vec3(std::nanf(""));
+    }
+    static constexpr float kDown = 10.0f, kUp = 95.0f; // the handle's local z angle, locked and turned up
+    // The model's knob: its ball's centre in the handle's frame, its radius, and the widest
+    // part of the scope behind the rings, the eyepiece (tools/models/sr.py).
+    static constexpr glm::vec3 kBallCentre{0.041f, -0.041f, -0.162f};
+    static constexpr float kBallRadius = 0.0112f, kEyepieceRadius = 0.0208f;
+};
+
+TEST_F(SniperModel, TheBoltHandleTurnsUpAboutTheBoreAndClearsTheScope) {
+    engine::Transform& handle = Bolt().touchableGO()->GetTransform();
+    ASSERT_NEAR(handle.LocalEulerAngles().z, kDown, 0.01f) << "it starts down, locked";
+    const engine::Bounds boltDown = WorldBounds(Part("BoltCarrier/BoltHandle/Bolt"));
+    const engine::Bounds knobDown = WorldBounds(Part("BoltCarrier/BoltHandle/Handle"));
+    const glm::vec3 bore = Part("BoltCarrier/Chamber_In").GetTransform().Position();
+    EXPECT_LT(knobDown.center.y, bore.y - 0.01f) << "locked, the knob hangs below the bore";
+
+    // The turning detector's reference: up is the world's up, so a drag up turns the handle up.
+    EXPECT_GT(Part("BoltCarrier/Bolt_RotRef").GetTransform().Up().y, 0.999f);
+    float last = knobDown.center.y;
+    for (float angle : {30.0f, 60.0f, kUp}) {
+        SCOPED_TRACE(angle);
+        const glm::vec3 e = handle.LocalEulerAngles();
+        handle.SetLocalEulerAngles({e.x, e.y, angle});
+        const engine::Bounds bolt = WorldBounds(Part("BoltCarrier/BoltHandle/Bolt"));
+        EXPECT_LT(glm::distance(glm::vec2(bolt.center.y, bolt.center.z), glm::vec2(boltDown.center.y, boltDown.center.z)),
+                  0.0005f) << "the bolt turns about its own axis, the bore";
+        const engine::Bounds knob = WorldBounds(Part("BoltCarrier/BoltHandle/Handle"));
+        EXPECT_GT(knob.center.y, last) << "a larger angle lifts the handle";
+        last = knob.center.y;
+    }
+    EXPECT_GT(last, bore.y + 0.01f) << "up, the knob stands above the bore";
+    // Up and pulled back along its slot, the knob passes beside the scope's eyepiece and behind
+    // its rear ring.
+    const engine::Bounds tube = WorldBounds(Part("Sight/Scope/ScopeTube"));
+    const engine::Bounds rings = WorldBounds(Part("Sight/Scope/ScopeRings"));
+    for (const char* stop : {"BoltCarrier/Bolt_Min", "BoltCarrier/Bolt_Max"}) {
+        SCOPED_TRACE(stop);
+        handle.SetPosition(Part(stop).GetTransform().Position());
+        const engine::Bounds arm = WorldBounds(Part("BoltCarrier/BoltHandle/Handle"));
+        EXPECT_LT(arm.Max().x, rings.Min().x);
+        const glm::vec3 ball = handle.TransformPoint(kBallCentre);
+        const glm::vec2 offAxis(ball.y - tube.center.y, ball.z - tube.center.z);
+        EXPECT_GT(glm::length(offAxis) - kBallRadius, kEyepieceRadius + 0.003f) << "beside the eyepiece";
+    }
+}
+
+TEST_F(SniperModel, TheKnobStandsOutOfTheRightSideAllAlongItsSlot) {
+    const engine::Bounds receiver = WorldBounds(Part("Receiver"));
+    engine::Transform& handle = Bolt().touchableGO()->GetTransform();
+    for (const char* stop : {"BoltCarrier/Bolt_Min", "BoltCarrier/Bolt_Max"}) {
+        SCOPED_TRACE(stop);
+        handle.SetPosition(Part(stop).GetTransform().Position());
+        const engine::Bounds knob = WorldBounds(Part("BoltCarrier/BoltHandle/Handle"));
+        EXPECT_LT(knob.Min().z, receiver.Min().z - 0.01f) << "towards the camera, out of the right side";
+        EXPECT_LT(knob.center.x, receiver.Min().x + receiver.Size().x / 3.0f) << "at the rear of the action";
+    }
+}
+
+TEST_F(SniperModel, TheCheekRiserSlidesStraightUpOnItsPostsAndTheFingerRaisesIt) {
+    auto* riser = dynamic_cast<MoveHandle*>(benchGun->GunHandle());
+    ASSERT_NE(riser, nullptr) << "the cheek riser is the gun's handle";
+    engine::Transform& part = *riser->handleGo();
+    EXPECT_LT(glm::distance(part.Position(), riser->minPoint()->Position()), 1e-5f) << "it starts seated";
+    const glm::vec3 travel = riser->maxPoint()->Position() - riser->minPoint()->Position();
+    EXPECT_NEAR(glm::length(travel), 0.025f, 1e-4f);
+    EXPECT_GT(glm::normalize(travel).y, 0.9999f) << "straight up, along the riser's own up";
+    EXPECT_GT(part.Up().y, 0.9999f);
+    const engine::Bounds stock = WorldBounds(Part("Stock"));
+    const engine::Bounds seated = WorldBounds(Part("CheekRiser"));
+    EXPECT_GT(seated.Min().x, stock.Min().x) << "over the butt";
+    EXPECT_LT(seated.Min().y, riser->minPoint()->Position().y - 0.03f) << "its posts reach down into the stock";
+
+    const glm::vec3 from = part.Position();
+    Down(*riser->touchableGO());
+    EXPECT_EQ(benchGun->CurrentMode(), GunMode::OTHER);
+    MoveWorld(from, from + glm::vec3(0, 0.05f, 0), 5);
+    Up();
+    EXPECT_LT(glm::distance(part.Position(), riser->maxPoint()->Position()), 0.001f) << "stops at the top";
+    const engine::Bounds raised = WorldBounds(Part("CheekRiser"));
+    EXPECT_NEAR(raised.Max().y - seated.Max().y, 0.025f, 0.001f);
+    EXPECT_LT(raised.Min().y, riser->minPoint()->Position().y - 0.005f) << "still held by its posts";
+    ASSERT_TRUE(RunUntil([&] { return benchGun->CurrentMode() == GunMode::NONE; }, 30));
+}
+
+TEST_F(SniperModel, TheBipodLegsStandOnTheBenchAndFoldForwardUnderTheForeEnd) {
+    const engine::Bounds butt = WorldBounds(Part("Stock"));
+    const engine::Bounds fore = WorldBounds(Part("Barrel"));
+    for (const char* leg : {"Bipod/LegL", "Bipod/LegR"}) {
+        SCOPED_TRACE(leg);
+        engine::SceneObject& o = Part(leg);
+        const auto* turn = o.GetComponent<RotateController>();
+        ASSERT_NE(turn, nullptr);
+        const glm::vec3 start = ReadVec3(*turn, "startRot");
+        const glm::vec3 end = ReadVec3(*turn, "endRot");
+        EXPECT_LT(AngleBetween(o.GetTransform().LocalRotation(), engine::EulerToQuat(start)), 0.01f)
+            << "the first tap turns from the pose it starts in";
+        const engine::Bounds standing = WorldBounds(o);
+        EXPECT_NEAR(standing.Min().y, butt.Min().y, 0.001f) << "the feet and the butt's toe on one level";
+        EXPECT_GT(standing.center.x, fore.Min().x + 0.25f) << "under the fore-end, far ahead of the grip";
+        o.GetTransform().SetLocalRotation(engine::EulerToQuat(end));
+        const engine::Bounds folded = WorldBounds(o);
+        EXPECT_GT(folded.Max().x, standing.Max().x + 0.06f) << "folded forward";
+        EXPECT_GT(folded.Min().y, standing.Min().y + 0.07f) << "and up off the bench";
+        EXPECT_LT(folded.Max().y, fore.center.y) << "below the barrel";
+        o.GetTransform().SetLocalRotation(engine::EulerToQuat(start));
+    }
+    EXPECT_GT(WorldBounds(Part("Bipod/LegL")).center.z, WorldBounds(Part("Bipod/LegR")).center.z)
+        << "the left leg on the far side";
+}
+
+} // namespace
+} // namespace gun_test
