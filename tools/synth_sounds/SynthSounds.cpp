@@ -264,6 +264,24 @@ Buffer ShellIn() {
     return out;
 }
 
+// A pump shotgun's fore-end. Racked back: the wooden slide rasps along the magazine tube, the
+// action unlocks with a tick and the bolt stops at the rear with a hollow clack. Run forward:
+// a shorter rasp and the bolt slams into battery.
+Buffer Pump(bool back, std::uint64_t seed) {
+    Rng rng(seed);
+    const double rasp = back ? 0.11 : 0.07;
+    Buffer out = Silence(rasp + 0.2);
+    Mix(out, Strike({{2900, 0.006, 1.0}, {4600, 0.004, 0.6}}, 0.02, rng, 0.5), 0.0, back ? 0.45 : 0.2); // unlock
+    Mix(out, Slide(rasp, back ? 1500 : 1800, 1.1, [rasp](double t) { return std::min(1.0, t / 0.015) * (0.6 + 0.4 * t / rasp); },
+                   rng),
+        0.004, 1.1);
+    const std::vector<Mode> stop = back ? Scaled(kBoltClack, 0.62, 1.3) : Scaled(kBoltSlam, 0.8, 1.2);
+    Mix(out, Strike(stop, 0.16, rng, 0.6, 2600), rasp, 1.0);
+    Mix(out, Thump(back ? 240 : 190, back ? 170 : 120, 0.02, 0.04, 0.14), rasp, back ? 0.35 : 0.5);
+    Finish(out, 0.85, 0.02);
+    return out;
+}
+
 Buffer PartClick() {
     Rng rng(71);
     Buffer out = Slide(0.03, 2500, 1.5, [](double) { return 1.0; }, rng);
@@ -445,6 +463,8 @@ std::vector<Sound> Catalogue() {
         {"mag_drop", false, MagDrop},
         {"cartridge_fall", false, CartridgeFall},
         {"shell_in", false, ShellIn},
+        {"pump_back", false, [] { return Pump(true, 81); }},
+        {"pump_forward", false, [] { return Pump(false, 82); }},
         {"part_click", false, PartClick},
         {"music_loop", true, MusicLoop},
     };
