@@ -59,8 +59,10 @@ class Model:
         return n
 
     def mesh(self, name, parent, solid, material_names, position=(0.0, 0.0, 0.0), rotation=(0.0, 0.0, 0.0),
-             bevel=0.0005, bevel_segments=2, bevel_angle=35.0, smooth_angle=40.0):
-        """A node showing `solid` (in the root's frame); the solid is used up."""
+             bevel=0.0005, bevel_segments=2, bevel_angle=35.0, smooth_angle=40.0, harden_normals=True):
+        """A node showing `solid` (in the root's frame); the solid is used up. `harden_normals`
+        off leaves the bevel's neighbours plain smooth normals: flat slabs pierced by many
+        booleans (big n-gons) shade more evenly so."""
         local = space.pose_matrix(position, rotation)
         world = (parent.world @ local) if parent is not None else local
         me = solid.ob.data
@@ -77,7 +79,7 @@ class Model:
             mod.limit_method = "ANGLE"
             mod.angle_limit = math.radians(bevel_angle)
             mod.use_clamp_overlap = True
-            mod.harden_normals = True
+            mod.harden_normals = harden_normals
             mod.miter_outer = "MITER_ARC"
         depsgraph = bpy.context.evaluated_depsgraph_get()
         final = bpy.data.meshes.new_from_object(work.evaluated_get(depsgraph))
