@@ -13,8 +13,10 @@ sys.path.insert(0, TOOLS)
 sys.path.insert(0, os.path.join(TOOLS, "models"))
 
 import bwmodel as bw  # noqa: E402
+import bench_rest  # noqa: E402
 import carbine  # noqa: E402
 import cartridges  # noqa: E402
+import sg  # noqa: E402
 import sr  # noqa: E402
 import workshop  # noqa: E402
 
@@ -28,6 +30,9 @@ MODELS = {
     "Workshop": workshop.build,
     "SR": sr.build,
     "Cartridge762": lambda model: cartridges.build(model, cartridges.C762),
+    "SG": sg.build,
+    "Shell12": cartridges.build_shell,
+    "BenchRest": bench_rest.build,
 }
 
 

@@ -1,8 +1,10 @@
-"""Cartridges: a drawn brass case and a copper-jacketed bullet, turned on the lathe.
+"""Cartridges: a drawn brass case and a copper-jacketed bullet, turned on the lathe; and the
+12-gauge shell, a plastic hull in a brass head.
 
 A cartridge's frame has its origin at the centre of the case head and +Z along the bullet, as
 the cartridge templates place their collider. The case is hollow at the mouth, so a spent case
-(the bullet hidden) shows an open neck.
+(the bullet hidden) shows an open neck. The shell's folded crimp is its own mesh: hidden once
+fired, it leaves the hull's open mouth.
 """
 import math
 
@@ -88,3 +90,49 @@ def build(model, spec=C556):
     bw.define_finish("Copper", "Copper", tile=(0.02, 0.02))
     model.mesh("Case", model.root, case_solid(spec, "Brass"), ["Brass"], bevel=0.0, smooth_angle=50.0)
     model.mesh("Head", model.root, bullet_solid(spec, "Copper"), ["Copper"], bevel=0.0, smooth_angle=50.0)
+
+
+# 12 gauge, 70 mm: hull 20.2 mm across, rim 22.7, a brass head 15 long.
+SHELL_LENGTH = 0.070
+HULL_R = 0.0101
+RIM_R = 0.01135
+HEAD_LENGTH = 0.015
+
+
+def shell_base(finish):
+    """The brass head: rim, primer and the skirt the hull is crimped into."""
+    profile = [(0.0, 0.0003), (0.0026, 0.0003), (0.0028, 0.0), (0.0034, 0.0), (RIM_R - 0.0004, 0.0),
+               (RIM_R, 0.0004), (RIM_R, 0.0013), (HULL_R + 0.00025, 0.0017), (HULL_R + 0.00025, HEAD_LENGTH - 0.0006),
+               (HULL_R + 0.00005, HEAD_LENGTH), (HULL_R - 0.0003, HEAD_LENGTH), (HULL_R - 0.0003, 0.004), (0.0, 0.004)]
+    primer = bw.cylinder(0.0026, 0.0004, finish, axis="z", center=(0.0, 0.0, 0.0001), segments=32)
+    return bw.lathe(profile, finish, axis="z", origin=(0.0, 0.0, 0.0), segments=64).cut(primer)
+
+
+def shell_hull(finish):
+    """The plastic hull, its mouth open as the crimp leaves it; the wad seals it inside."""
+    wall = 0.0006
+    profile = [(0.0, 0.0035), (HULL_R - 0.0001, 0.0035), (HULL_R, 0.005), (HULL_R, SHELL_LENGTH - 0.0035),
+               (HULL_R - 0.0009, SHELL_LENGTH - 0.0004), (HULL_R - 0.0014, SHELL_LENGTH),
+               (HULL_R - 0.0014 - wall, SHELL_LENGTH - 0.0004), (HULL_R - wall, SHELL_LENGTH - 0.0038),
+               (HULL_R - wall, 0.034), (0.0, 0.034)]
+    return bw.lathe(profile, finish, axis="z", origin=(0.0, 0.0, 0.0), segments=64)
+
+
+def shell_crimp(finish):
+    """The six-fold crimp closing the mouth: a shallow dish with its folds pressed in."""
+    r = HULL_R - 0.0014
+    dish = bw.lathe([(0.0, SHELL_LENGTH - 0.0028), (r * 0.5, SHELL_LENGTH - 0.0021), (r, SHELL_LENGTH - 0.0003),
+                     (r - 0.0004, SHELL_LENGTH - 0.0062), (0.0, SHELL_LENGTH - 0.0062)], finish, axis="z",
+                    origin=(0.0, 0.0, 0.0), segments=48)
+    folds = [bw.box((0.0006, r * 1.1, 0.0016), finish, center=(0.0, r * 0.5, SHELL_LENGTH - 0.0012))
+             .rotated(60.0 * i, "Z") for i in range(6)]
+    return dish.cut(*folds)
+
+
+def build_shell(model):
+    """Hull, Base and Crimp nodes under the model root, all at the shell's origin."""
+    bw.define_finish("Brass", "Brass", tile=(0.03, 0.03))
+    bw.define_finish("ShellHull", "HullPlastic", tile=(0.04, 0.04))
+    model.mesh("Hull", model.root, shell_hull("ShellHull"), ["ShellHull"], bevel=0.0, smooth_angle=50.0)
+    model.mesh("Base", model.root, shell_base("Brass"), ["Brass"], bevel=0.0, smooth_angle=50.0)
+    model.mesh("Crimp", model.root, shell_crimp("ShellHull"), ["ShellHull"], bevel=0.0002, smooth_angle=30.0)
