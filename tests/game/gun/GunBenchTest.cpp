@@ -1,8 +1,9 @@
 // Scenario: each catalogue gun on its own bench, worked by a scripted finger at 30 and at 60
 // frames per second, as the plain gun its template makes today: working the bolt (or the pump)
-// chambers a round from the supply, the trigger fires it, the fired case stays in the chamber
-// (neither action loads itself) until the next working throws it out and chambers the next
-// round; the sniper's magazine drops and the reload refills it.
+// chambers a round from the supply (the sniper's magazine, the shotgun's tube), the trigger
+// fires it, the fired case stays in the chamber (neither action loads itself) until the next
+// working throws it out and chambers the next round; the sniper's magazine drops and the
+// reload refills it.
 #include <string>
 
 #include "BenchFixture.h"
@@ -103,7 +104,9 @@ TEST_P(GunBench, TheWholeSupplyFiresOneStrokeAtATimeAndThenTheActionRunsDry) {
 
 INSTANTIATE_TEST_SUITE_P(Guns, GunBench,
                          ::testing::Values(BenchCase{"SR", "bench_SR", 1.0f / 30.0f, 5, "shot_heavy_rifle", "bolt_pull_large"},
-                                           BenchCase{"SR", "bench_SR", 1.0f / 60.0f, 5, "shot_heavy_rifle", "bolt_pull_large"}),
+                                           BenchCase{"SR", "bench_SR", 1.0f / 60.0f, 5, "shot_heavy_rifle", "bolt_pull_large"},
+                                           BenchCase{"SG", "bench_SG", 1.0f / 30.0f, 6, "shot_shotgun", "pump_back"},
+                                           BenchCase{"SG", "bench_SG", 1.0f / 60.0f, 6, "shot_shotgun", "pump_back"}),
                          CaseName);
 
 // The magazine guns among them: the magazine drops past its drop point and the reload seats a

@@ -4,7 +4,8 @@
 // per sub-mesh, the barrel runs from the chamber to the muzzle flash, the bolt closes on the
 // chamber, the trigger stays in its guard, the gun rests on the bench and the parts a player
 // works are finger-sized on screen. Then what only one gun has: the sniper's turning bolt
-// handle, cheek riser and bipod legs.
+// handle, cheek riser and bipod legs; the shotgun's pump on its tube, its sliding trigger and
+// the shell the reload pushes through the loading port.
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderResources.h"
+#include "engine/anim/Animation.h"
 #include "game/gun/GunMath.h"
+#include "game/gun/SimpleBulletProvider.h"
 #include "game/interaction/MoveHandle.h"
 #include "game/workshop/GunFraming.h"
 #include "game/workshop/RotateController.h"
@@ -33,7 +36,9 @@ struct GunModelCase {
     const char* triggerMesh;    // the trigger's blade
     const char* cartridge;      // the cartridge's template and .glb
     std::vector<std::string> cartridgeMeshes;
-    const char* dummy;          // the cartridge shown at the feed path's start
+    float cartridgeLength;
+    const char* shownRound;     // a cartridge the gun shows (its meshes are the cartridge's)
+    bool roundOnFeedPath;       // ... waiting at the feed path's start (a magazine's top round)
     const char* receiverMesh;   // what the bolt runs in
     int minMeshes;
 };
@@ -41,8 +46,11 @@ struct GunModelCase {
 std::ostream& operator<<(std::ostream& out, const GunModelCase& c) { return out << c.model; }
 
 const GunModelCase kSR{"SR", "bench_SR", "BoltCarrier/BoltHandle/Bolt", "BoltCarrier/BoltHandle/Handle",
-                       "BottomMetal", "TriggerPivot/Blade", "Cartridge762", {"Case", "Head"},
-                       "MagazineHolder/MagHandle/Magazine/DummyBullet", "Receiver", 16};
+                       "BottomMetal", "TriggerPivot/Blade", "Cartridge762", {"Case", "Head"}, 0.0711f,
+                       "MagazineHolder/MagHandle/Magazine/DummyBullet", true, "Receiver", 16};
+const GunModelCase kSG{"SG", "bench_SG", "BoltCarrier/Pump/Bolt", "BoltCarrier/Pump/ForeEnd",
+                       "TriggerGuard", "Trigger", "Shell12", {"Hull", "Base", "Crimp"}, 0.070f,
+                       "Tube/LoadShell", false, "Receiver", 9};
 
 engine::Bounds WorldBounds(const engine::SceneObject& o) { return GunFraming::MeshBounds(o.GetTransform()); }
 
@@ -102,7 +110,7 @@ TEST_P(GunModel, EveryMeshNodeSitsWhereTheTemplateShowsIt) {
 TEST_P(GunModel, EveryRendererHasAMaterialForEachSubMeshAndItsMaterialsAreTheGunsOwn) {
     std::vector<engine::MeshRenderer*> renderers;
     World().FindObject("Gun")->GetComponentsInChildren(renderers, true);
-    ASSERT_GT(renderers.size(), 12u);
+    ASSERT_GE(renderers.size(), static_cast<std::size_t>(Case().minMeshes));
     const std::string prefix = std::string(Case().model) + "_";
     for (const engine::MeshRenderer* r : renderers) {
         SCOPED_TRACE(r->Owner().Name());
@@ -111,7 +119,7 @@ TEST_P(GunModel, EveryRendererHasAMaterialForEachSubMeshAndItsMaterialsAreTheGun
         ASSERT_TRUE(filter->GetMesh());
         EXPECT_EQ(r->SharedMaterials().size(), filter->GetMesh()->SubMeshes().size());
         // A gun's own meshes wear the gun's materials; its cartridges the shared ones.
-        if (r->Owner().Parent() == &Part(Case().dummy)) continue;
+        if (r->Owner().Parent() == &Part(Case().shownRound)) continue;
         for (const auto& m : r->SharedMaterials()) {
             ASSERT_TRUE(m);
             EXPECT_EQ(m->Name().rfind(prefix, 0), 0u) << m->Name();
@@ -144,8 +152,9 @@ TEST_P(GunModel, TheBoltFaceClosesOnTheCaseHeadAndRunsInsideTheReceiver) {
     EXPECT_LT(closed.Max().x, receiver.Max().x + 0.001f);
     // Open, a cartridge fits between the bolt face and the chamber.
     const float opening = Part("BoltCarrier/Bolt_Min").GetTransform().Position().x - open.Max().x;
-    const engine::Bounds round = WorldBounds(Part(Case().dummy));
-    EXPECT_GT(opening, round.Size().x) << "the stroke clears a whole cartridge";
+    EXPECT_GT(opening, Case().cartridgeLength) << "the stroke clears a whole cartridge";
+    EXPECT_NEAR(WorldBounds(Part(Case().shownRound)).Size().x, Case().cartridgeLength, 0.0015f)
+        << "the cartridge shown is the real one";
 }
 
 TEST_P(GunModel, TheTriggerStaysInsideItsGuardFromRestToPulled) {
@@ -208,18 +217,39 @@ TEST_P(GunModel, CartridgeMeshesStandAtTheCartridgesOriginAndTheWaitingRoundOnTh
         EXPECT_LT(glm::length(n.position), 1e-6f) << n.path;
         EXPECT_LT(AngleBetween(n.rotation, glm::quat(1, 0, 0, 0)), 0.01f) << n.path;
     }
-    engine::SceneObject& dummy = Part(Case().dummy);
+    engine::SceneObject& shown = Part(Case().shownRound);
     for (const std::string& mesh : Case().cartridgeMeshes)
-        EXPECT_EQ(Part(std::string(Case().dummy) + "/" + mesh).GetComponent<engine::MeshFilter>()->GetMesh(),
+        EXPECT_EQ(Part(std::string(Case().shownRound) + "/" + mesh).GetComponent<engine::MeshFilter>()->GetMesh(),
                   engine::RenderResources::GetMesh(std::string(Case().cartridge) + "/" + mesh));
-    EXPECT_LT(glm::distance(dummy.GetTransform().Position(), Part("BoltCarrier/Feed_Start").GetTransform().Position()),
-              0.001f);
-    // Feeding along the path, the round stays below the bore until it rides the bolt home.
+    const glm::vec3 start = Part("BoltCarrier/Feed_Start").GetTransform().Position();
+    if (Case().roundOnFeedPath) {
+        EXPECT_LT(glm::distance(shown.GetTransform().Position(), start), 0.001f);
+    }
+    // A fresh round starts below the bore and rises to it only at the chamber's mouth.
     const glm::vec3 bore = Part("BoltCarrier/Chamber_In").GetTransform().Position();
-    EXPECT_LT(dummy.GetTransform().Position().y, bore.y - 0.01f);
+    EXPECT_LT(start.y, bore.y - 0.01f);
+    EXPECT_NEAR(Part("BoltCarrier/Feed_P2").GetTransform().Position().y, bore.y, 1e-4f);
+    // The bolt's cartridge template shows the model: its collider spans it from the head, and
+    // firing hides the part that leaves (a bullet, or a shell's folded crimp).
+    engine::LoadReport report;
+    engine::SceneObject* spawned = host.Library().Instantiate(World(), Case().cartridge, nullptr, report);
+    ASSERT_NE(spawned, nullptr);
+    const auto* box = spawned->GetComponent<engine::BoxCollider>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_NEAR(box->Size().z, Case().cartridgeLength, 0.0005f);
+    EXPECT_NEAR(box->Center().z, Case().cartridgeLength / 2, 0.0005f);
+    EXPECT_NEAR(GunFraming::MeshBounds(spawned->GetTransform()).Size().z, Case().cartridgeLength, 0.0015f);
+    EXPECT_NE(spawned->Layer(), 0) << "never on the layer the range's shots stop at";
+    auto* bullet = spawned->GetComponent<Bullet>();
+    ASSERT_NE(bullet, nullptr);
+    ASSERT_NE(bullet->BulletHead(), nullptr);
+    EXPECT_EQ(bullet->BulletHead()->Name(), Case().cartridgeMeshes.back());
+    bullet->SetShooted(true);
+    EXPECT_FALSE(bullet->BulletHead()->ActiveSelf());
+    EXPECT_TRUE(spawned->FindChild(Case().cartridgeMeshes.front())->ActiveSelf()) << "the case stays";
 }
 
-INSTANTIATE_TEST_SUITE_P(Guns, GunModel, ::testing::Values(kSR));
+INSTANTIATE_TEST_SUITE_P(Guns, GunModel, ::testing::Values(kSR, kSG));
 
 // ---- the sniper's own parts ----
 
@@ -345,6 +375,132 @@ TEST_F(SniperModel, TheBipodLegsStandOnTheBenchAndFoldForwardUnderTheForeEnd) {
     }
     EXPECT_GT(WorldBounds(Part("Bipod/LegL")).center.z, WorldBounds(Part("Bipod/LegR")).center.z)
         << "the left leg on the far side";
+}
+
+// ---- the shotgun's own parts ----
+
+class ShotgunModel : public BenchFixture {
+protected:
+    ShotgunModel() : BenchFixture("bench_SG", 1.0f / 30.0f, false) {}
+    engine::SceneObject& Part(const std::string& path) {
+        engine::SceneObject* o = World().FindObject("Gun/SG/" + path);
+        if (!o) throw std::runtime_error("no Gun/SG/" + path);
+        return *o;
+    }
+    // The model's tube and barrel (tools/models/sg.py) and a 12-gauge shell's rim.
+    static constexpr float kTubeRadius = 0.0127f, kBarrelRadius = 0.0105f, kRimRadius = 0.01135f;
+    void PumpAt(const char* stop) {
+        Bolt().touchableGO()->GetTransform().SetPosition(Part(std::string("BoltCarrier/") + stop).GetTransform().Position());
+    }
+};
+
+TEST_F(ShotgunModel, ThePumpSlidesOnTheTubeBetweenTheReceiverAndTheBenchRest) {
+    const engine::Bounds receiver = WorldBounds(Part("Receiver"));
+    const engine::Bounds tube = WorldBounds(Part("Tube"));
+    const engine::Bounds barrel = WorldBounds(Part("Barrel"));
+    const glm::vec3 contact = World().FindObject("Rest/Contact")->GetTransform().Position();
+    EXPECT_NEAR(glm::distance(Bolt().minPosition(), Bolt().maxPosition()), 0.09f, 1e-4f) << "the pump's travel";
+    const glm::vec3 axis = Part("Tube").GetTransform().Position(); // on the tube's axis, at its mouth
+    const float barrelBottom = Part("BoltCarrier/Chamber_In").GetTransform().Position().y - kBarrelRadius;
+    EXPECT_LT(axis.y + kTubeRadius, barrelBottom) << "the tube lies under the barrel";
+    EXPECT_GT(tube.Max().x, barrel.Max().x - 0.06f) << "nearly to the muzzle";
+    EXPECT_GT(tube.Size().x, 6 * 0.070f) << "and holds six shells";
+    float forward = 0.0f;
+    for (const char* stop : {"Bolt_Min", "Bolt_Max"}) {
+        SCOPED_TRACE(stop);
+        PumpAt(stop);
+        const engine::Bounds fore = WorldBounds(Part("BoltCarrier/Pump/ForeEnd"));
+        if (forward == 0.0f) forward = fore.Min().x;
+        EXPECT_GT(fore.Min().x, receiver.Max().x) << "it stops short of the receiver";
+        EXPECT_LT(fore.Max().x, tube.Max().x) << "it never leaves the tube";
+        EXPECT_LT(fore.Min().y, axis.y - kTubeRadius);
+        EXPECT_GT(fore.Max().y, axis.y + kTubeRadius) << "round the tube";
+        EXPECT_LT(fore.Min().z, axis.z - kTubeRadius);
+        EXPECT_GT(fore.Max().z, axis.z + kTubeRadius);
+        // It lies in the rest's cradle whichever end of its stroke it is at.
+        EXPECT_NEAR(fore.Min().y, contact.y, 0.001f);
+        EXPECT_GT(contact.x, fore.Min().x + 0.02f);
+        EXPECT_LT(contact.x, fore.Max().x - 0.02f);
+        const engine::Bounds bolt = WorldBounds(Part("BoltCarrier/Pump/Bolt"));
+        EXPECT_GT(bolt.Min().x, receiver.Min().x) << "the bolt stays in the receiver";
+        // The action bars reach from the fore-end into the receiver.
+        const engine::Bounds bars = WorldBounds(Part("BoltCarrier/Pump/ActionBars"));
+        EXPECT_LT(bars.Min().x, receiver.Max().x);
+        EXPECT_GT(bars.Max().x, fore.Min().x);
+    }
+    EXPECT_NEAR(forward - WorldBounds(Part("BoltCarrier/Pump/ForeEnd")).Min().x, 0.09f, 1e-4f)
+        << "the fore-end moves with the bolt";
+    const engine::Bounds rest = WorldBounds(*World().FindObject("Rest"));
+    EXPECT_NEAR(rest.Min().y, WorldBounds(*World().FindObject("Workshop/BenchTop")).Max().y, 0.001f)
+        << "the rest stands on the bench";
+}
+
+TEST_F(ShotgunModel, TheTriggerSlidesStraightBackAlongTheScreensAxis) {
+    TriggerHolder& trigger = Trigger();
+    EXPECT_FALSE(trigger.Rotate());
+    const glm::vec3 pull = trigger.MoveDirection();
+    EXPECT_NEAR(glm::length(pull), 0.008f, 1e-5f);
+    EXPECT_LT(pull.x, -0.0079f) << "backwards, towards the stock: along the screen's x";
+    EXPECT_LT(glm::distance(trigger.triggerTransformRef()->Position(), Part("Trig_Min").GetTransform().Position()), 1e-6f)
+        << "it starts at rest";
+    // Pulled by the finger, it slides to its stop and the gun fires there.
+    Bolt().touchableGO()->GetTransform().SetPosition(Bolt().minPosition());
+    PullTrigger();
+    EXPECT_NEAR(trigger.NormalizedTrigger(), 1.0f, 0.01f);
+    ReleaseTrigger();
+    EXPECT_NEAR(trigger.NormalizedTrigger(), 0.0f, 0.01f) << "and springs back";
+}
+
+TEST_F(ShotgunModel, TheReloadPushesAShellUpThroughTheLoadingPortIntoTheTube) {
+    const engine::Bounds receiver = WorldBounds(Part("Receiver"));
+    const engine::Bounds tube = WorldBounds(Part("Tube"));
+    engine::Animation* player = benchGun->MAnimation();
+    ASSERT_NE(player, nullptr);
+    const engine::ClipPtr clip = benchGun->MReloadDetails().reloadClip;
+    ASSERT_TRUE(clip);
+    EXPECT_GE(clip->length, 0.9f) << "the shell goes in at 0.65 s";
+    engine::SceneObject& shell = Part("Tube/LoadShell");
+    const glm::vec3 axis = Part("Tube").GetTransform().Position();
+    auto inTube = [&] {
+        const engine::Bounds b = WorldBounds(shell);
+        const float off = glm::length(glm::vec2(b.center.y - axis.y, b.center.z - axis.z));
+        return off + kRimRadius <= kTubeRadius + 1e-4f && b.Min().x >= tube.Min().x && b.Max().x <= tube.Max().x;
+    };
+    EXPECT_TRUE(inTube()) << "out of sight at rest";
+    player->AddClip(clip, clip->name);
+    player->Play(clip->name);
+    bool below = false, rising = false;
+    for (int i = 0; i < 40 && player->IsPlaying(); ++i) {
+        Frames(1);
+        const engine::Bounds b = WorldBounds(shell);
+        const float t = static_cast<float>(i + 1) / 30.0f;
+        if (t < 0.4f && b.Max().y < receiver.Min().y) below = true;
+        if (t > 0.5f && t < 0.65f && b.center.y > receiver.Min().y) {
+            rising = true;
+            EXPECT_LT(b.Min().x, receiver.Max().x) << "in the receiver, under the bolt";
+            EXPECT_LT(std::abs(b.center.z - tube.center.z), 0.001f) << "in line with the tube";
+        }
+    }
+    EXPECT_TRUE(below) << "it is first held under the loading port";
+    EXPECT_TRUE(rising);
+    EXPECT_FALSE(player->IsPlaying());
+    EXPECT_TRUE(inTube()) << "and ends inside the tube";
+}
+
+TEST_F(ShotgunModel, TheTubeIsTheGunsSupplyAndItsMouthIsTheFeedPathsStart) {
+    auto* tube = Part("Tube").GetComponent<SimpleBulletProvider>();
+    ASSERT_NE(tube, nullptr);
+    EXPECT_EQ(benchGun->BulletProvideHolder()->bulletProvider(), tube);
+    EXPECT_EQ(tube->maxBullets(), 6);
+    EXPECT_EQ(tube->maxReloadableBullet(), 2);
+    // A shell leaving the tube lies on its axis, its front at the tube's rear end.
+    const engine::Transform& start = Part("BoltCarrier/Feed_Start").GetTransform();
+    const engine::Transform& mouth = Part("Tube").GetTransform();
+    EXPECT_NEAR(start.Position().y, mouth.Position().y, 1e-4f);
+    EXPECT_NEAR(start.Position().z, mouth.Position().z, 1e-4f);
+    EXPECT_NEAR(start.Position().x + 0.070f, WorldBounds(Part("Tube")).Min().x, 0.006f);
+    EXPECT_NEAR(Part("Tube/LoadPoint").GetTransform().Position().x, WorldBounds(Part("Tube")).Min().x, 0.003f)
+        << "shells are loaded at the tube's mouth";
 }
 
 } // namespace
