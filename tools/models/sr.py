@@ -352,8 +352,8 @@ def scope_tube():
     parallax = bw.lathe([(0.0, -0.016), (0.0100, -0.016), (0.0100, -0.021), (0.0118, -0.023), (0.0118, -0.031),
                          (0.0, -0.031)], ANODIZED, axis="x", origin=(0.0, SCOPE_Y, z_t), segments=48)
     knurls = []
-    for i in range(20):
-        a = 2 * math.pi * i / 20
+    for i in range(16):
+        a = 2 * math.pi * i / 16
         knurls.append(bw.cylinder(0.0011, 0.013, ANODIZED, axis="y",
                                   center=(0.0128 * math.cos(a), SCOPE_Y + 0.031, z_t + 0.0128 * math.sin(a)), segments=6))
         knurls.append(bw.cylinder(0.0010, 0.009, ANODIZED, axis="x",
@@ -465,7 +465,7 @@ def build(model):
 
     sight = model.node("Sight", gun)
     scope = model.node("Scope", sight)
-    model.mesh("ScopeTube", scope, scope_tube(), [ANODIZED, GLASS], bevel=0.0004)
+    model.mesh("ScopeTube", scope, scope_tube(), [ANODIZED, GLASS], bevel=0.0004, bevel_segments=1)
     model.mesh("ScopeRings", scope, scope_rings(), [ANODIZED], bevel=0.0004)
     iron = model.node("Iron", sight)
     model.mesh("IronSights", iron, iron_sights(), [ANODIZED], bevel=0.0003)
