@@ -4,6 +4,7 @@
 // lets go, and a recorder of every class-wide gun event.
 #pragma once
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
@@ -26,6 +27,8 @@
 #include "game/gun/GunEvents.h"
 #include "game/gun/GunSettings.h"
 #include "game/gun/GunWithMagazine.h"
+#include "game/interaction/AngularInteractionDetector.h"
+#include "game/interaction/InputController.h"
 #include "support/SourceDir.h"
 
 namespace gun_test {
@@ -72,6 +75,14 @@ private:
     }
     std::vector<std::function<void()>> removers;
 };
+
+// The simulation panel's fire button as a rotating trigger sees it: a pointer of its own and a
+// provider that raises the button's drags.
+struct FireButtonPointer : IMousePointerProvider {
+    glm::vec2 at{0.0f};
+    glm::vec2 mousePosition() const override { return at; }
+};
+struct FireButtonProvider : IInteractionProvider {};
 
 class BenchFixture : public ::testing::Test {
 protected:
@@ -198,12 +209,45 @@ protected:
         Up();
         ASSERT_TRUE(RunUntil([&] { return benchGun->CurrentMode() == GunMode::NONE; }));
     }
+    // Holds the fire button on a rotating trigger: its pointer turns counter-clockwise on the
+    // screen about the trigger's pivot, starting 100 pixels below it, three times 30 degrees
+    // per second, until the trigger passes its firing point or `maxFrames` pass. The button
+    // stays held until ReleaseFireButton.
+    void CircleFireButton(int maxFrames = 60) {
+        TriggerHolder& trigger = Trigger();
+        trigger.SetInteractionProvider(&fireButton);
+        trigger.SetMousePointerProvider(&firePointer);
+        const glm::vec2 pivot = ScreenOf(trigger.triggerPivot());
+        firePointer.at = pivot + glm::vec2(0, -100);
+        fireButton.OnDragStart.Raise(trigger.touchableGo());
+        ASSERT_TRUE(trigger.isInInteraction());
+        for (int frames = 0; !trigger.TriggerActivated() && frames < maxFrames; ++frames) {
+            const float turn = glm::radians(3.0f * 30.0f / 30.0f);
+            const glm::vec2 r = firePointer.at - pivot;
+            const glm::vec2 next = pivot + glm::vec2(r.x * std::cos(turn) - r.y * std::sin(turn),
+                                                     r.x * std::sin(turn) + r.y * std::cos(turn));
+            const glm::vec2 delta = next - firePointer.at;
+            firePointer.at = next;
+            fireButton.OnDrag.Raise(delta);
+            Frames(1);
+        }
+    }
+    // Lets the fire button go, waits for the gun to rest and gives the trigger back to the finger.
+    void ReleaseFireButton() {
+        fireButton.OnDragEnd.Raise(glm::vec2(0.0f));
+        ASSERT_TRUE(RunUntil([&] { return benchGun->CurrentMode() == GunMode::NONE; }));
+        Trigger().SetInteractionProvider(InputController::instance());
+        Trigger().SetMousePointerProvider(&AngularInteractionDetector::DEFAULT_MOUSE_POINTER_PROVIDER);
+    }
     // Taps the selector and waits for the lever's turn to end.
     void TapSelector() {
         const SafetySwitch::SafetyMode before = Selector().safetyMode();
         Tap(*Selector().touchableGO());
         ASSERT_TRUE(RunUntil([&] { return Selector().safetyMode() != before; }, 60));
     }
+
+    FireButtonPointer firePointer;
+    FireButtonProvider fireButton;
 
 private:
     std::string scene_;

@@ -366,45 +366,16 @@ TEST_F(GunTest, ReadyToReloadStopsTheBoltFeedingUntilTheReloadEnds) {
 namespace gun_test {
 namespace {
 
-struct CirclingPointer : IMousePointerProvider {
-    glm::vec2 at{0.0f};
-    glm::vec2 mousePosition() const override { return at; }
-};
-struct ButtonProvider : IInteractionProvider {};
-
 // The simulation panel's fire button turns a pointer counter-clockwise on the screen about the
 // trigger's pivot, starting 100 pixels below it (three times 30 degrees per second). On this
 // gun, as seen from the bench camera, that must pull the trigger through its firing point.
 TEST_F(GunTest, AFireButtonPointerCirclingCounterClockwisePullsTheTrigger) {
     RackBolt();
     TapSelector();
-    ButtonProvider button;
-    CirclingPointer pointer;
-    TriggerHolder& trigger = Trigger();
-    trigger.SetInteractionProvider(&button);
-    trigger.SetMousePointerProvider(&pointer);
-    const glm::vec2 pivot = ScreenOf(trigger.triggerPivot());
-    pointer.at = pivot + glm::vec2(0, -100);
-    button.OnDragStart.Raise(trigger.touchableGo());
-    ASSERT_TRUE(trigger.isInInteraction());
-    int frames = 0;
-    while (!trigger.TriggerActivated() && frames < 60) {
-        const float turn = glm::radians(3.0f * 30.0f / 30.0f);
-        const glm::vec2 r = pointer.at - pivot;
-        const glm::vec2 next = pivot + glm::vec2(r.x * std::cos(turn) - r.y * std::sin(turn),
-                                                 r.x * std::sin(turn) + r.y * std::cos(turn));
-        const glm::vec2 delta = next - pointer.at;
-        pointer.at = next;
-        button.OnDrag.Raise(delta);
-        Frames(1);
-        ++frames;
-    }
-    EXPECT_TRUE(trigger.TriggerActivated()) << "the trigger turned towards its pulled angle";
+    CircleFireButton();
+    EXPECT_TRUE(Trigger().TriggerActivated()) << "the trigger turned towards its pulled angle";
     EXPECT_EQ(events.Count("shot"), 1);
-    button.OnDragEnd.Raise(glm::vec2(0.0f));
-    ASSERT_TRUE(RunUntil([&] { return gun->CurrentMode() == GunMode::NONE; }));
-    trigger.SetInteractionProvider(InputController::instance());
-    trigger.SetMousePointerProvider(&AngularInteractionDetector::DEFAULT_MOUSE_POINTER_PROVIDER);
+    ReleaseFireButton();
 }
 
 } // namespace
