@@ -30,6 +30,11 @@ std::string CaseName(const ::testing::TestParamInfo<BenchCase>& info) {
     return std::string(info.param.gun) + "_" + std::to_string(static_cast<int>(1.0f / info.param.frameStep + 0.5f)) + "fps";
 }
 
+const BenchCase kSR30{"SR", "bench_SR", 1.0f / 30.0f, 5, "shot_heavy_rifle", "bolt_pull_large"};
+const BenchCase kSR60{"SR", "bench_SR", 1.0f / 60.0f, 5, "shot_heavy_rifle", "bolt_pull_large"};
+const BenchCase kSG30{"SG", "bench_SG", 1.0f / 30.0f, 6, "shot_shotgun", "pump_back"};
+const BenchCase kSG60{"SG", "bench_SG", 1.0f / 60.0f, 6, "shot_shotgun", "pump_back"};
+
 class GunBench : public ::testing::WithParamInterface<BenchCase>, public BenchFixture {
 protected:
     GunBench() : BenchFixture(GetParam().scene, GetParam().frameStep, false) {}
@@ -102,12 +107,24 @@ TEST_P(GunBench, TheWholeSupplyFiresOneStrokeAtATimeAndThenTheActionRunsDry) {
     EXPECT_FALSE(Bolt().returnLocked()) << "the action does not hold open";
 }
 
-INSTANTIATE_TEST_SUITE_P(Guns, GunBench,
-                         ::testing::Values(BenchCase{"SR", "bench_SR", 1.0f / 30.0f, 5, "shot_heavy_rifle", "bolt_pull_large"},
-                                           BenchCase{"SR", "bench_SR", 1.0f / 60.0f, 5, "shot_heavy_rifle", "bolt_pull_large"},
-                                           BenchCase{"SG", "bench_SG", 1.0f / 30.0f, 6, "shot_shotgun", "pump_back"},
-                                           BenchCase{"SG", "bench_SG", 1.0f / 60.0f, 6, "shot_shotgun", "pump_back"}),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Guns, GunBench, ::testing::Values(kSR30, kSR60, kSG30, kSG60), CaseName);
+
+// The guns among them with a rotating trigger: the simulation panel's fire button circles a
+// pointer about the trigger's pivot, and seen from the bench camera that must fire the gun.
+class RotatingTriggerBench : public GunBench {};
+
+TEST_P(RotatingTriggerBench, AFireButtonPointerCirclingCounterClockwiseFiresTheGun) {
+    ASSERT_TRUE(Trigger().Rotate());
+    RackBolt();
+    events.Clear();
+    CircleFireButton();
+    EXPECT_TRUE(Trigger().TriggerActivated()) << "the trigger turned towards its pulled angle";
+    EXPECT_EQ(events.Count("shot"), 1);
+    ReleaseFireButton();
+    EXPECT_NEAR(Trigger().NormalizedTrigger(), 0.0f, 0.01f) << "back at rest";
+}
+
+INSTANTIATE_TEST_SUITE_P(Guns, RotatingTriggerBench, ::testing::Values(kSR30, kSR60), CaseName);
 
 // The magazine guns among them: the magazine drops past its drop point and the reload seats a
 // full one.
@@ -139,10 +156,7 @@ TEST_P(MagazineGunBench, MagazinePulledPastItsDropPointFallsAndTheReloadSeatsAFu
     EXPECT_EQ(Rounds(), GetParam().capacity - 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Guns, MagazineGunBench,
-                         ::testing::Values(BenchCase{"SR", "bench_SR", 1.0f / 30.0f, 5, "shot_heavy_rifle", "bolt_pull_large"},
-                                           BenchCase{"SR", "bench_SR", 1.0f / 60.0f, 5, "shot_heavy_rifle", "bolt_pull_large"}),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Guns, MagazineGunBench, ::testing::Values(kSR30, kSR60), CaseName);
 
 } // namespace
 } // namespace gun_test
