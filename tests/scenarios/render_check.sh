@@ -52,6 +52,10 @@ if grep -q '"bench"' "$src/data/scenes.json"; then
     shots+=("bench-$(basename "$replay" .json | sed 's/^bench_//') bench $frames $replay")
   done
 fi
+# Each catalogue gun's own bench scene ("bench_<id>").
+for scene in $(python3 -c 'import json,sys; print(" ".join(n for n in json.load(open(sys.argv[1]))["scenes"] if n.startswith("bench_")))' "$src/data/scenes.json"); do
+  shots+=("$scene $scene 10")
+done
 
 shoot() { # data-folder file scene frame replay window
   local args=(--data "$src/data" --scene "$3" --screenshot "$2" --frame "$4") screen="1280x720"
