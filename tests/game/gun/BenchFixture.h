@@ -18,6 +18,7 @@
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Screen.h"
 #include "game/Register.h"
@@ -150,6 +151,19 @@ protected:
             for (const glm::vec3& d : {eye.Right(), -eye.Right(), eye.Up(), -eye.Up()}) add(c + d * sphere->Radius());
         }
         return hi - lo;
+    }
+    // A part the player works covers at least 48 pixels each way on screen, and a touch at its
+    // collider's middle lands on its own collider.
+    void ExpectFingerSizedAndAnsweringItsOwnTouch(const engine::SceneObject& part) {
+        SCOPED_TRACE(part.Name());
+        const glm::vec2 size = ScreenSize(part);
+        EXPECT_GE(size.x, 48.0f);
+        EXPECT_GE(size.y, 48.0f);
+        engine::RaycastHit hit;
+        const glm::vec2 point = TouchPointOf(part);
+        ASSERT_TRUE(engine::Physics::Raycast(Eye().ScreenPointToRay(glm::vec3(point, 0.0f)), hit, 10.0f,
+                                             engine::Physics::LayerMask(8)));
+        EXPECT_EQ(hit.object, &part);
     }
     void Frames(int n = 1) { host.RunFrames(n); }
     void Down(glm::vec2 point) {

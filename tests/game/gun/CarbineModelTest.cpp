@@ -35,34 +35,7 @@ protected:
 };
 
 TEST_F(CarbineModel, EveryMeshNodeSitsWhereTheTemplateShowsIt) {
-    const nlohmann::json gltf = GlbJson(MeshesFolder() + "/Carbine.glb");
-    ASSERT_TRUE(gltf.contains("nodes"));
-    const std::vector<GlbNode> nodes = GlbNodes(gltf, "Carbine");
-    int meshes = 0;
-    for (const GlbNode& n : nodes) {
-        SCOPED_TRACE(n.path);
-        engine::SceneObject* o = World().FindObject("Gun/Carbine/" + n.path);
-        ASSERT_NE(o, nullptr) << "the template has no object for the node";
-        const engine::Transform& t = o->GetTransform();
-        EXPECT_LT(glm::distance(t.LocalPosition(), n.position), 1e-5f);
-        EXPECT_LT(AngleBetween(t.LocalRotation(), n.rotation), 0.01f);
-        if (n.mesh.empty()) continue;
-        ++meshes;
-        const auto* filter = o->GetComponent<engine::MeshFilter>();
-        ASSERT_NE(filter, nullptr);
-        ASSERT_TRUE(filter->GetMesh());
-        EXPECT_EQ(filter->GetMesh(), engine::RenderResources::GetMesh("Carbine/" + n.mesh));
-    }
-    EXPECT_GE(meshes, 15);
-    // And the other way round: every carbine mesh the template shows is shown at its node.
-    std::vector<engine::MeshFilter*> filters;
-    World().FindObject("Gun/Carbine")->GetComponentsInChildren(filters, true);
-    for (const engine::MeshFilter* f : filters) {
-        for (const GlbNode& n : nodes) {
-            if (n.mesh.empty() || f->GetMesh() != engine::RenderResources::GetMesh("Carbine/" + n.mesh)) continue;
-            EXPECT_EQ(&f->Owner(), World().FindObject("Gun/Carbine/" + n.path)) << n.mesh << " is shown away from its node";
-        }
-    }
+    ExpectTheModelMirrorsItsTemplate(World(), "Carbine", "Gun/Carbine", 15);
 }
 
 TEST_F(CarbineModel, CartridgeMeshesStandAtTheCartridgesOrigin) {
@@ -157,17 +130,8 @@ TEST_F(CarbineModel, TheGunRestsOnTheBenchTop) {
 }
 
 TEST_F(CarbineModel, TheWorkedPartsAreFingerSizedAndAnswerTheirOwnTouch) {
-    for (const engine::SceneObject* part : {Bolt().touchableGO(), Selector().touchableGO(), Trigger().touchableGo()}) {
-        SCOPED_TRACE(part->Name());
-        const glm::vec2 size = ScreenSize(*part);
-        EXPECT_GE(size.x, 48.0f);
-        EXPECT_GE(size.y, 48.0f);
-        engine::RaycastHit hit;
-        const glm::vec2 at = TouchPointOf(*part);
-        ASSERT_TRUE(engine::Physics::Raycast(Eye().ScreenPointToRay(glm::vec3(at, 0.0f)), hit, 10.0f,
-                                             engine::Physics::LayerMask(8)));
-        EXPECT_EQ(hit.object, part);
-    }
+    for (const engine::SceneObject* part : {Bolt().touchableGO(), Selector().touchableGO(), Trigger().touchableGo()})
+        ExpectFingerSizedAndAnsweringItsOwnTouch(*part);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// Reading a model file's node tree the way the engine's loader sees it, for the tests that hold
-// a gun's .glb against the template that shows it.
+// Reading a model file's node tree the way the engine's loader sees it, and holding a gun's
+// .glb against the template that shows it.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +12,13 @@
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/World.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/RenderResources.h"
+#include "game/gun/GunMath.h"
 #include "support/SourceDir.h"
 
 namespace gun_test {
@@ -64,5 +69,41 @@ inline std::vector<GlbNode> GlbNodes(const nlohmann::json& gltf, const std::stri
 }
 
 inline std::string MeshesFolder() { return (testing_support::SourceDir() / "data" / "meshes").string(); }
+
+// Every node of data/meshes/<model>.glb has an object at the same path below `shownAt` (the
+// template's model child in the scene) with the node's local pose, so each moving part turns or
+// slides about its own origin; a node's mesh is shown there and nowhere else. At least
+// `minMeshes` meshes.
+inline void ExpectTheModelMirrorsItsTemplate(const engine::World& world, const std::string& model,
+                                             const std::string& shownAt, int minMeshes) {
+    const nlohmann::json gltf = GlbJson(MeshesFolder() + "/" + model + ".glb");
+    ASSERT_TRUE(gltf.contains("nodes"));
+    const std::vector<GlbNode> nodes = GlbNodes(gltf, model);
+    int meshes = 0;
+    for (const GlbNode& n : nodes) {
+        SCOPED_TRACE(n.path);
+        engine::SceneObject* o = world.FindObject(shownAt + "/" + n.path);
+        ASSERT_NE(o, nullptr) << "the template has no object for the node";
+        const engine::Transform& t = o->GetTransform();
+        EXPECT_LT(glm::distance(t.LocalPosition(), n.position), 1e-5f);
+        EXPECT_LT(AngleBetween(t.LocalRotation(), n.rotation), 0.01f);
+        if (n.mesh.empty()) continue;
+        ++meshes;
+        const auto* filter = o->GetComponent<engine::MeshFilter>();
+        ASSERT_NE(filter, nullptr);
+        ASSERT_TRUE(filter->GetMesh());
+        EXPECT_EQ(filter->GetMesh(), engine::RenderResources::GetMesh(model + "/" + n.mesh));
+    }
+    EXPECT_GE(meshes, minMeshes);
+    // And the other way round: every mesh of the model the template shows is shown at its node.
+    std::vector<engine::MeshFilter*> filters;
+    world.FindObject(shownAt)->GetComponentsInChildren(filters, true);
+    for (const engine::MeshFilter* f : filters) {
+        for (const GlbNode& n : nodes) {
+            if (n.mesh.empty() || f->GetMesh() != engine::RenderResources::GetMesh(model + "/" + n.mesh)) continue;
+            EXPECT_EQ(&f->Owner(), world.FindObject(shownAt + "/" + n.path)) << n.mesh << " is shown away from its node";
+        }
+    }
+}
 
 } // namespace gun_test

@@ -76,35 +76,7 @@ protected:
 };
 
 TEST_P(GunModel, EveryMeshNodeSitsWhereTheTemplateShowsIt) {
-    const nlohmann::json gltf = GlbJson(MeshesFolder() + "/" + Case().model + ".glb");
-    ASSERT_TRUE(gltf.contains("nodes"));
-    const std::vector<GlbNode> nodes = GlbNodes(gltf, Case().model);
-    int meshes = 0;
-    for (const GlbNode& n : nodes) {
-        SCOPED_TRACE(n.path);
-        engine::SceneObject* o = World().FindObject(Root() + n.path);
-        ASSERT_NE(o, nullptr) << "the template has no object for the node";
-        const engine::Transform& t = o->GetTransform();
-        EXPECT_LT(glm::distance(t.LocalPosition(), n.position), 1e-5f);
-        EXPECT_LT(AngleBetween(t.LocalRotation(), n.rotation), 0.01f);
-        if (n.mesh.empty()) continue;
-        ++meshes;
-        const auto* filter = o->GetComponent<engine::MeshFilter>();
-        ASSERT_NE(filter, nullptr);
-        ASSERT_TRUE(filter->GetMesh());
-        EXPECT_EQ(filter->GetMesh(), engine::RenderResources::GetMesh(std::string(Case().model) + "/" + n.mesh));
-    }
-    EXPECT_GE(meshes, Case().minMeshes);
-    // And the other way round: every mesh of the gun's file is shown at its own node.
-    std::vector<engine::MeshFilter*> filters;
-    World().FindObject(std::string("Gun/") + Case().model)->GetComponentsInChildren(filters, true);
-    for (const engine::MeshFilter* f : filters) {
-        for (const GlbNode& n : nodes) {
-            if (n.mesh.empty() || f->GetMesh() != engine::RenderResources::GetMesh(std::string(Case().model) + "/" + n.mesh))
-                continue;
-            EXPECT_EQ(&f->Owner(), World().FindObject(Root() + n.path)) << n.mesh << " is shown away from its node";
-        }
-    }
+    ExpectTheModelMirrorsItsTemplate(World(), Case().model, std::string("Gun/") + Case().model, Case().minMeshes);
 }
 
 TEST_P(GunModel, EveryRendererHasAMaterialForEachSubMeshAndItsMaterialsAreTheGunsOwn) {
@@ -197,17 +169,7 @@ TEST_P(GunModel, TheWorkedPartsAreFingerSizedAndAnswerTheirOwnTouch) {
     std::vector<engine::SceneObject*> parts{Bolt().touchableGO(), Trigger().touchableGo()};
     if (gun) parts.push_back(Holder().touchableGO());
     if (benchGun->GunHandle()) parts.push_back(benchGun->GunHandle()->touchableGO());
-    for (const engine::SceneObject* part : parts) {
-        SCOPED_TRACE(part->Name());
-        const glm::vec2 size = ScreenSize(*part);
-        EXPECT_GE(size.x, 48.0f);
-        EXPECT_GE(size.y, 48.0f);
-        engine::RaycastHit hit;
-        const glm::vec2 point = TouchPointOf(*part);
-        ASSERT_TRUE(engine::Physics::Raycast(Eye().ScreenPointToRay(glm::vec3(point, 0.0f)), hit, 10.0f,
-                                             engine::Physics::LayerMask(8)));
-        EXPECT_EQ(hit.object, part);
-    }
+    for (const engine::SceneObject* part : parts) ExpectFingerSizedAndAnsweringItsOwnTouch(*part);
 }
 
 TEST_P(GunModel, CartridgeMeshesStandAtTheCartridgesOriginAndTheWaitingRoundOnTheFeedPath) {
