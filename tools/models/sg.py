@@ -39,12 +39,15 @@ TRIGGER_TRAVEL = 0.008
 BLUED, STEEL, WOOD, RUBBER, BRASS = "SG_Blued", "SG_Steel", "SG_Wood", "SG_Rubber", "SG_Brass"
 
 
+# (material, surface, metres per repeat, normal map strength)
+FINISHES = [(BLUED, "Blued", (0.12, 0.12), 0.4), (STEEL, "Parkerized", (0.1, 0.1), 0.5),
+            (WOOD, "Walnut", (0.36, 0.18), 1.0), (RUBBER, "Rubber", (0.06, 0.06), 1.0),
+            (BRASS, "Brass", (0.03, 0.03), 1.0)]
+
+
 def finishes():
-    bw.define_finish(BLUED, "Blued", tile=(0.12, 0.12), normal_strength=0.4)
-    bw.define_finish(STEEL, "Parkerized", tile=(0.1, 0.1), normal_strength=0.5)
-    bw.define_finish(WOOD, "Walnut", tile=(0.36, 0.18))
-    bw.define_finish(RUBBER, "Rubber", tile=(0.06, 0.06))
-    bw.define_finish(BRASS, "Brass", tile=(0.03, 0.03))
+    for name, surface, tile, strength in FINISHES:
+        bw.define_finish(name, surface, tile, strength)
 
 
 # ---- barrel and magazine tube ----

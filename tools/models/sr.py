@@ -57,14 +57,16 @@ BLUED, STEEL, ANODIZED, STOCK, RUBBER, POLYMER, GLASS = (
     "SR_Blued", "SR_Steel", "SR_Anodized", "SR_Stock", "SR_Rubber", "SR_Polymer", "SR_Glass")
 
 
+# (material, surface, metres per repeat, normal map strength)
+FINISHES = [(BLUED, "Blued", (0.12, 0.12), 0.4), (STEEL, "Parkerized", (0.1, 0.1), 0.5),
+            (ANODIZED, "Anodized", (0.1, 0.1), 0.4), (STOCK, "Composite", (0.2, 0.2), 1.0),
+            (RUBBER, "Rubber", (0.06, 0.06), 1.0), (POLYMER, "StippledPolymer", (0.06, 0.06), 1.0),
+            (GLASS, "Blued", (0.05, 0.05), 0.0)]
+
+
 def finishes():
-    bw.define_finish(BLUED, "Blued", tile=(0.12, 0.12), normal_strength=0.4)
-    bw.define_finish(STEEL, "Parkerized", tile=(0.1, 0.1), normal_strength=0.5)
-    bw.define_finish(ANODIZED, "Anodized", tile=(0.1, 0.1), normal_strength=0.4)
-    bw.define_finish(STOCK, "Composite", tile=(0.2, 0.2))
-    bw.define_finish(RUBBER, "Rubber", tile=(0.06, 0.06))
-    bw.define_finish(POLYMER, "StippledPolymer", tile=(0.06, 0.06))
-    bw.define_finish(GLASS, "Blued", tile=(0.05, 0.05), normal_strength=0.0)
+    for name, surface, tile, strength in FINISHES:
+        bw.define_finish(name, surface, tile, strength)
 
 
 def _sector(r, a0, a1, z0, z1, material=BLUED, segments=12, centre=(0.0, B)):
