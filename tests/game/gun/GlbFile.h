@@ -18,7 +18,7 @@
 #include "engine/core/World.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/RenderResources.h"
-#include "game/gun/GunMath.h"
+#include "game/foundation/Rotations.h"
 #include "support/SourceDir.h"
 
 namespace gun_test {

@@ -18,7 +18,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderResources.h"
 #include "engine/anim/Animation.h"
-#include "game/gun/GunMath.h"
+#include "game/foundation/Rotations.h"
 #include "game/gun/SimpleBulletProvider.h"
 #include "game/interaction/MoveHandle.h"
 #include "game/workshop/GunFraming.h"
