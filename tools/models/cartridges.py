@@ -84,12 +84,12 @@ def bullet_solid(s, finish):
     return bw.lathe(profile, finish, axis="z", origin=(0.0, 0.0, 0.0), segments=48)
 
 
-def build(model, spec=C556):
+def build(model, dims=C556):
     """Case and Head nodes under the model root, both at the cartridge's origin."""
     bw.define_finish("Brass", "Brass", tile=(0.03, 0.03))
     bw.define_finish("Copper", "Copper", tile=(0.02, 0.02))
-    model.mesh("Case", model.root, case_solid(spec, "Brass"), ["Brass"], bevel=0.0, smooth_angle=50.0)
-    model.mesh("Head", model.root, bullet_solid(spec, "Copper"), ["Copper"], bevel=0.0, smooth_angle=50.0)
+    model.mesh("Case", model.root, case_solid(dims, "Brass"), ["Brass"], bevel=0.0, smooth_angle=50.0)
+    model.mesh("Head", model.root, bullet_solid(dims, "Copper"), ["Copper"], bevel=0.0, smooth_angle=50.0)
 
 
 # 12 gauge, 70 mm: hull 20.2 mm across, rim 22.7, a brass head 15 long.
