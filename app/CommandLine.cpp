@@ -24,6 +24,10 @@ const char* UsageText() {
            "  --frame N         the frame --screenshot saves (default 1), at a fixed 1/30 s step\n"
            "  --bench-frames N  draw N frames, print the median and 99th-percentile frame time\n"
            "  --window WxH      the window's size in pixels (default 1280x720)\n"
+           "  --soak SECONDS    headless: play seeded random taps, drags, pinches, keys and\n"
+           "                    scene jumps for SECONDS, writing the replay it played\n"
+           "  --seed N          the soak's seed (default: from the clock; printed either way)\n"
+           "  --soak-replay FILE where the soak's replay goes (default soak-SEED.json)\n"
            "  --check-data      read every designer-data file and every name one file gives\n"
            "                    another, list every problem, exit 1 if there is an error\n"
            "  --help            show this text\n";
@@ -76,6 +80,28 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
             }
             options.windowWidth = w;
             options.windowHeight = h;
+        } else if (a == "--soak") {
+            if (!value(v)) return false;
+            double seconds = 0;
+            const char* end = v.data() + v.size();
+            auto [p, ec] = std::from_chars(v.data(), end, seconds);
+            if (ec != std::errc() || p != end || !(seconds > 0) || seconds > 24 * 3600) {
+                error = "--soak needs seconds from 0 to 86400, got \"" + v + "\"";
+                return false;
+            }
+            options.soakSeconds = seconds;
+            options.headless = true;
+        } else if (a == "--seed") {
+            if (!value(v)) return false;
+            const char* end = v.data() + v.size();
+            auto [p, ec] = std::from_chars(v.data(), end, options.seed);
+            if (ec != std::errc() || p != end) {
+                error = "--seed needs a whole number >= 0, got \"" + v + "\"";
+                return false;
+            }
+            options.seedGiven = true;
+        } else if (a == "--soak-replay") {
+            if (!value(options.soakReplay)) return false;
         } else if (a == "--frames") {
             if (!value(v)) return false;
             if (!ParseInt(v, options.frames) || options.frames < 0) {
@@ -86,6 +112,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
             error = "unknown option \"" + a + "\"";
             return false;
         }
+    }
+    if (options.soakSeconds > 0 && !options.replay.empty()) {
+        error = "--soak plays its own input; leave out --replay";
+        return false;
     }
     if ((!options.screenshot.empty() || options.benchFrames > 0) && options.headless) {
         error = "--screenshot and --bench-frames draw in a window; leave out --headless";

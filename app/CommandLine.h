@@ -1,6 +1,7 @@
 // The boltworks command line.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct Options {
     int windowWidth = 0;  // window: its size in pixels (0: the host's default)
     int windowHeight = 0;
     float frameStep = 1.0f / 30.0f;
+    double soakSeconds = 0;  // > 0: play seeded random input for this long (headless)
+    bool seedGiven = false;
+    unsigned long long seed = 0;  // the soak's seed
+    std::string soakReplay;       // where the soak writes the replay it played
 };
 
 // Fills `options`; false with `error` set on an unknown option or a bad value.

@@ -1,4 +1,5 @@
 // boltworks: the game's executable. Parses the command line and runs a host.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -7,6 +8,7 @@
 
 #include "app/CommandLine.h"
 #include "app/DataCheck.h"
+#include "app/Soak.h"
 #include "engine/core/Log.h"
 #include "engine/host/DesktopHost.h"
 #include "engine/host/HeadlessHost.h"
@@ -98,6 +100,22 @@ int main(int argc, char** argv) {
     game::RegisterGameComponents();
 
     if (options.checkData) return app::RunDataCheck(options.dataDir);
+    if (options.soakSeconds > 0) {
+        app::SoakOptions soak;
+        soak.seconds = options.soakSeconds;
+        soak.seed = options.seedGiven
+                        ? options.seed
+                        : static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count());
+        soak.replayOut = options.soakReplay.empty() ? "soak-" + std::to_string(soak.seed) + ".json" : options.soakReplay;
+        soak.dataDir = options.dataDir;
+        if (!options.scene.empty()) soak.scene = options.scene;
+        if (!options.trace.empty() && !engine::Trace::Open(options.trace)) {
+            std::fprintf(stderr, "boltworks: cannot write the trace to %s\n", options.trace.c_str());
+            return 1;
+        }
+        TraceCloser closeTrace;
+        return app::RunSoak(soak);
+    }
     if (options.headless) return RunHeadless(options);
     engine::DesktopHostOptions desktop;
     desktop.dataDir = options.dataDir;

@@ -116,7 +116,7 @@ struct ActionSpec {
 constexpr ActionSpec kActions[] = {
     {"wait", false, false},  {"waitSeconds", false, false}, {"down", true, false},  {"move", true, true},
     {"up", true, false},     {"key", false, false},         {"keyDown", false, false}, {"keyUp", false, false},
-    {"probe", false, false}, {"timeScale", false, false},    {"set", false, false},
+    {"probe", false, false}, {"timeScale", false, false},    {"set", false, false},      {"scene", false, false},
 };
 } // namespace
 
@@ -247,6 +247,10 @@ bool Replay::ParseStep(const json& j, Step& step, const Bad& bad) {
         step.kind = Step::TimeScale;
         if (!NumberIn(v, 0.0, kMaxTimeScale, step.number))
             return fail(where, "expected a number from 0 to " + Number(kMaxTimeScale) + Got(v));
+    } else if (name == "scene") {
+        step.kind = Step::Scene;
+        if (!NonEmptyString(v)) return fail(where, "expected a scene name" + Got(v));
+        step.key = v.get<std::string>();
     } else if (name == "set") {
         step.kind = Step::Set;
         if (!v.is_object() || !NonEmptyString(v.value("object", json())) || !NonEmptyString(v.value("component", json())) ||
@@ -349,10 +353,13 @@ bool Replay::ReadProbe(World& world, const Step& step, json& value, std::string&
 bool Replay::Check(World& world, LoadReport& report) {
     checked_ = true;
     const std::size_t before = report.Issues().size();
+    // Targets after a scene step are in a scene not loaded yet: those are found while playing.
+    bool sceneSwitched = false;
     for (const Step& step : steps_) {
         std::string error;
         glm::vec2 point;
         json value;
+        if (sceneSwitched && step.kind != Step::Scene) continue;
         switch (step.kind) {
         case Step::Down:
         case Step::Move:
@@ -362,6 +369,11 @@ bool Replay::Check(World& world, LoadReport& report) {
             if (!ReadProbe(world, step, value, error)) report.Add(file_, "", step.Where(), error);
             break;
         case Step::Set: CheckSet(world, step, report); break;
+        case Step::Scene:
+            if (world.BuildIndexOf(step.key) < 0)
+                report.Add(file_, "", step.Where(), "\"" + step.key + "\" is not in the scene list");
+            sceneSwitched = true;
+            break;
         default: break;
         }
     }
@@ -519,6 +531,10 @@ bool Replay::BeforeFrame(World& world, IReplayInput& input) {
             if (!RunProbe(world, step)) return false;
             break;
         case Step::TimeScale: world.SetTimeScale(static_cast<float>(step.number)); break;
+        case Step::Scene:
+            // Switches at the end of this frame, as a scene's own load would.
+            if (!world.LoadScene(step.key)) return Fail(step, "\"" + step.key + "\" did not load");
+            return true;
         case Step::Set: {
             Component* component = FindSetTarget(world, step, error);
             if (!component) return Fail(step, error);

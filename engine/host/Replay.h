@@ -61,7 +61,7 @@ public:
 
 private:
     struct Step {
-        enum Kind { Wait, WaitSeconds, Down, Move, Up, Key, KeyDown, KeyUp, Probe, TimeScale, Set } kind = Wait;
+        enum Kind { Wait, WaitSeconds, Down, Move, Up, Key, KeyDown, KeyUp, Probe, TimeScale, Set, Scene } kind = Wait;
         int finger = 0;
         int frames = 1;
         double number = 0;     // waitSeconds: seconds; timeScale: the scale
@@ -71,7 +71,7 @@ private:
         std::string component; // probe, set
         std::string property;  // probe: the property; set: the field
         nlohmann::json value;  // set
-        std::string key;
+        std::string key;       // key steps: the key; scene steps: the scene's name
         std::string label;  // "steps[3]" for messages
         std::string action; // "move"
         std::string Where() const { return label + "." + action; }

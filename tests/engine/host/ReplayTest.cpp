@@ -125,7 +125,7 @@ std::vector<std::string> ParseIssues(const std::string& text) {
 // Every mistake is listed with where it is, and a script with any mistake is not played.
 TEST(ReplayTest, MistakesAreListedAndTheScriptIsNotPlayed) {
     const std::string none =
-        "(expected one of wait, waitSeconds, down, move, up, key, keyDown, keyUp, probe, timeScale or set)";
+        "(expected one of wait, waitSeconds, down, move, up, key, keyDown, keyUp, probe, timeScale, set or scene)";
     const std::string point =
         "expected [x, y] in pixels from -100000 to 100000, an object path, {\"object\": path, \"offset\": [x, y]} or "
         "{\"ui\": path, \"offset\": [x, y]}";
@@ -158,6 +158,8 @@ TEST(ReplayTest, MistakesAreListedAndTheScriptIsNotPlayed) {
          {"s.json: steps[0].frames: expected a whole number of frames from 1 to 1000000, got 0"}},
         {R"({"steps": [{"waitSeconds": 1e300}]})", {"s.json: steps[0].waitSeconds: expected seconds from 0 to 3600, got 1e+300"}},
         {R"({"steps": [{"wait": 2, "frameStep": 0.1}]})", {"s.json: steps[0].frameStep: unknown key"}},
+        {R"({"steps": [{"scene": 3}]})", {"s.json: steps[0].scene: expected a scene name, got 3"}},
+        {R"({"steps": [{"scene": "Main", "frames": 2}]})", {"s.json: steps[0].frames: a scene step takes no frames"}},
         {R"({"steps": [{"wait": 2, "frames": 3}]})", {"s.json: steps[0].frames: a wait step takes no frames"}},
         {R"({"steps": [{"key": "A", "finger": 1}]})", {"s.json: steps[0].finger: a key step takes no finger"}},
         {R"({"steps": [{"down": [1, 2], "move": [3, 4]}]})", {"s.json: steps[0]: one action per step, found down and move"}},
@@ -261,6 +263,11 @@ TEST(ReplayTest, TargetsAreCheckedAgainstTheLoadedScene) {
          {"s.json: steps[0].set.value: no object at \"Nowhere\""}},
         {SetGauge("enabled", R"("yes")"),
          {"s.json: steps[0].set.value: expected true or false, got a string"}},
+        {R"({"scene": "Nowhere"})", {"s.json: steps[0].scene: \"Nowhere\" is not in the scene list"}},
+        // What follows a scene step is in that scene, so it is found while playing.
+        {R"({"down": "Box"}, {"scene": "Nowhere"}, {"down": "InTheNextScene"}, {"scene": "Elsewhere"})",
+         {"s.json: steps[1].scene: \"Nowhere\" is not in the scene list",
+          "s.json: steps[3].scene: \"Elsewhere\" is not in the scene list"}},
         {R"({"down": "A"}, {"up": true}, {"probe": {"object": "B", "property": "name"}})",
          {"s.json: steps[0].down: no object \"A\"", "s.json: steps[2].probe: no object \"B\""}},
     };
@@ -366,6 +373,38 @@ TEST(ReplayTest, WaitingSecondsAtTimeScaleZeroStopsTheRun) {
 }
 
 // A script that was never checked is checked at its first frame, and plays nothing when it fails.
+// A scene step switches scene at its own frame, as a scene's own load would, and later steps
+// find their targets in it; one that fails to build stops the run there.
+TEST(ReplayTest, SceneStepsSwitchSceneAtTheirFrame) {
+    Scene scene;
+    int built = 0;
+    scene.world.SetSceneList({"Range", "Broken"});
+    scene.world.SetSceneBuilder([&](engine::World& world, const std::string& name, std::string& error) {
+        if (name == "Broken") {
+            error = "no such file";
+            return false;
+        }
+        ++built;
+        world.CreateObject("Target");
+        return true;
+    });
+    auto replay = Parsed(R"({"steps": [{"wait": 1}, {"scene": "Range"}, {"probe": {"object": "Target", "property": "name"}},
+        {"down": [1, 1]}]})");
+    ASSERT_TRUE(replay);
+    const auto frames = Play(*replay, scene.world);
+    EXPECT_TRUE(replay->Failures().Ok());
+    EXPECT_EQ(frames.size(), 3u);
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(scene.world.ActiveScene().name, "Range");
+    EXPECT_EQ(scene.world.FindObject("Box"), nullptr);
+
+    auto broken = Parsed(R"({"steps": [{"scene": "Broken"}, {"wait": 5}]})");
+    ASSERT_TRUE(broken);
+    EXPECT_TRUE(Play(*broken, scene.world).empty());
+    ASSERT_EQ(broken->Failures().Issues().size(), 1u);
+    EXPECT_EQ(broken->Failures().Issues()[0].ToString(), "s.json: steps[0].scene: \"Broken\" did not load");
+}
+
 TEST(ReplayTest, AnUncheckedScriptIsCheckedBeforeItsFirstFrame) {
     Scene scene;
     auto replay = Parsed(R"({"steps": [{"down": [1, 1]}, {"down": "Missing"}]})");
