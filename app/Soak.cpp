@@ -90,7 +90,7 @@ public:
         json steps = json::array();
         const int roll = rng_.Between(1, 100);
         if (!scenes_.empty() && rng_.Between(1, jumpEvery_) == 1) {
-            steps.push_back({{"scene", scenes_[rng_.Between(0, static_cast<int>(scenes_.size()) - 1)]}});
+            steps.push_back({{"scene", NextJump()}});
             steps.push_back({{"wait", rng_.Between(1, 30)}});
         } else if (roll <= 40) {
             Tap(steps, OnUiOrAnywhere());
@@ -109,6 +109,16 @@ public:
     }
 
 private:
+    // Jumps go through the scene list in a shuffled order, reshuffled each round, so a short
+    // run still reaches every scene.
+    const std::string& NextJump() {
+        if (jumpAt_ == 0)
+            for (std::size_t i = scenes_.size() - 1; i > 0; --i)
+                std::swap(scenes_[i], scenes_[static_cast<std::size_t>(rng_.Between(0, static_cast<int>(i)))]);
+        const std::string& name = scenes_[jumpAt_];
+        jumpAt_ = (jumpAt_ + 1) % scenes_.size();
+        return name;
+    }
     glm::vec2 Anywhere() {
         return {static_cast<float>(rng_.Between(0, screen_.x - 1)), static_cast<float>(rng_.Between(0, screen_.y - 1))};
     }
@@ -166,6 +176,7 @@ private:
     Rng rng_;
     glm::ivec2 screen_;
     std::vector<std::string> scenes_;
+    std::size_t jumpAt_ = 0;
     int jumpEvery_;
 };
 
