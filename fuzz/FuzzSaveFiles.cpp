@@ -1,5 +1,5 @@
 // Files of the persistent-data folder: the preference store, the key-value store's data files
-// and its "file_path" record, and saved gun builds.
+// and its "file_path" record, saved gun builds and build snapshots.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -9,6 +9,7 @@
 #include "game/shell/GunBuild.h"
 #include "game/shell/KeyValueFileStore.h"
 #include "game/shell/KeyValueRecords.h"
+#include "game/storage/SaveGameObjectJson.h"
 
 namespace {
 
@@ -70,5 +71,19 @@ BW_FUZZ_TARGET(kv_file_path) {
 BW_FUZZ_TARGET(gun_builds) {
     std::vector<std::string> problems;
     GunBuildsFromJson(fuzzing::AsText(data, size), &problems);
+    return 0;
+}
+
+// A build snapshot's stored text: whatever it reads is written back as text that reads back to
+// the same tree and the same text.
+BW_FUZZ_TARGET(snapshot) {
+    std::vector<std::string> problems;
+    const auto read = Database::SaveGameObjectJson::FromJson(fuzzing::AsText(data, size), problems);
+    if (!read) return 0;
+    const auto tree = read->GetSaveGameObject();
+    const std::string text = Database::SaveGameObjectJson(*tree).ToJson();
+    std::vector<std::string> again;
+    const auto reread = Database::SaveGameObjectJson::FromJson(text, again);
+    if (!reread || !again.empty() || reread->ToJson() != text) __builtin_trap();
     return 0;
 }
