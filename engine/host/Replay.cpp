@@ -117,6 +117,7 @@ constexpr ActionSpec kActions[] = {
     {"wait", false, false},  {"waitSeconds", false, false}, {"down", true, false},  {"move", true, true},
     {"up", true, false},     {"key", false, false},         {"keyDown", false, false}, {"keyUp", false, false},
     {"probe", false, false}, {"timeScale", false, false},    {"set", false, false},      {"scene", false, false},
+    {"waitScene", false, false},
 };
 } // namespace
 
@@ -247,8 +248,8 @@ bool Replay::ParseStep(const json& j, Step& step, const Bad& bad) {
         step.kind = Step::TimeScale;
         if (!NumberIn(v, 0.0, kMaxTimeScale, step.number))
             return fail(where, "expected a number from 0 to " + Number(kMaxTimeScale) + Got(v));
-    } else if (name == "scene") {
-        step.kind = Step::Scene;
+    } else if (name == "scene" || name == "waitScene") {
+        step.kind = name == "scene" ? Step::Scene : Step::WaitScene;
         if (!NonEmptyString(v)) return fail(where, "expected a scene name" + Got(v));
         step.key = v.get<std::string>();
     } else if (name == "set") {
@@ -353,7 +354,8 @@ bool Replay::ReadProbe(World& world, const Step& step, json& value, std::string&
 bool Replay::Check(World& world, LoadReport& report) {
     checked_ = true;
     const std::size_t before = report.Issues().size();
-    // Targets after a scene step are in a scene not loaded yet: those are found while playing.
+    // Targets after a scene or waitScene step are in a scene not loaded yet: those are found
+    // while playing.
     bool sceneSwitched = false;
     for (const Step& step : steps_) {
         std::string error;
@@ -370,6 +372,7 @@ bool Replay::Check(World& world, LoadReport& report) {
             break;
         case Step::Set: CheckSet(world, step, report); break;
         case Step::Scene:
+        case Step::WaitScene:
             if (world.BuildIndexOf(step.key) < 0)
                 report.Add(file_, "", step.Where(), "\"" + step.key + "\" is not in the scene list");
             sceneSwitched = true;
@@ -488,6 +491,14 @@ bool Replay::BeforeFrame(World& world, IReplayInput& input) {
         }
         waitUntil_ = -1.0;
     }
+    if (!waitScene_.empty()) {
+        if (world.ActiveScene().name != waitScene_) {
+            if (++waitedFrames_ <= kMaxFrames) return true;
+            return Fail(steps_[next_ - 1], "\"" + waitScene_ + "\" did not become the scene in " +
+                                               std::to_string(kMaxFrames) + " frames");
+        }
+        waitScene_.clear();
+    }
     while (next_ < steps_.size()) {
         const Step& step = steps_[next_++];
         glm::vec2 p;
@@ -531,6 +542,11 @@ bool Replay::BeforeFrame(World& world, IReplayInput& input) {
             if (!RunProbe(world, step)) return false;
             break;
         case Step::TimeScale: world.SetTimeScale(static_cast<float>(step.number)); break;
+        case Step::WaitScene:
+            if (world.ActiveScene().name == step.key) break;
+            waitScene_ = step.key;
+            waitedFrames_ = 0;
+            return true;
         case Step::Scene:
             // Switches at the end of this frame, as a scene's own load would.
             if (!world.LoadScene(step.key)) return Fail(step, "\"" + step.key + "\" did not load");

@@ -61,7 +61,7 @@ public:
 
 private:
     struct Step {
-        enum Kind { Wait, WaitSeconds, Down, Move, Up, Key, KeyDown, KeyUp, Probe, TimeScale, Set, Scene } kind = Wait;
+        enum Kind { Wait, WaitSeconds, Down, Move, Up, Key, KeyDown, KeyUp, Probe, TimeScale, Set, Scene, WaitScene } kind = Wait;
         int finger = 0;
         int frames = 1;
         double number = 0;     // waitSeconds: seconds; timeScale: the scale
@@ -71,7 +71,7 @@ private:
         std::string component; // probe, set
         std::string property;  // probe: the property; set: the field
         nlohmann::json value;  // set
-        std::string key;       // key steps: the key; scene steps: the scene's name
+        std::string key;       // key steps: the key; scene and waitScene steps: the scene's name
         std::string label;  // "steps[3]" for messages
         std::string action; // "move"
         std::string Where() const { return label + "." + action; }
@@ -101,6 +101,7 @@ private:
     glm::ivec2 screen_{1280, 720};
     int waitFrames_ = 0;
     double waitUntil_ = -1.0;
+    std::string waitScene_; // a waitScene in progress: the scene waited for
     long long waitedFrames_ = 0;
     // A move in progress: interpolated from `moveFrom_` to `moveTo_` over the remaining frames.
     int moveFrames_ = 0;

@@ -44,6 +44,18 @@ struct Scene {
     }
 };
 
+// Loads "Range" on its third frame, as a menu's button would.
+class LoadsLater : public engine::Component {
+public:
+    static void DeclareFields(engine::FieldSet<LoadsLater>&) {}
+    int frames = 0;
+
+protected:
+    void OnFrame() override {
+        if (++frames == 3) GetWorld().LoadScene("Range");
+    }
+};
+
 struct FakeInput : engine::IReplayInput {
     std::vector<std::string> calls;
     void FingerDown(int f, glm::vec2 p) override { Add("down", f, p); }
@@ -125,7 +137,7 @@ std::vector<std::string> ParseIssues(const std::string& text) {
 // Every mistake is listed with where it is, and a script with any mistake is not played.
 TEST(ReplayTest, MistakesAreListedAndTheScriptIsNotPlayed) {
     const std::string none =
-        "(expected one of wait, waitSeconds, down, move, up, key, keyDown, keyUp, probe, timeScale, set or scene)";
+        "(expected one of wait, waitSeconds, down, move, up, key, keyDown, keyUp, probe, timeScale, set, scene or waitScene)";
     const std::string point =
         "expected [x, y] in pixels from -100000 to 100000, an object path, {\"object\": path, \"offset\": [x, y]} or "
         "{\"ui\": path, \"offset\": [x, y]}";
@@ -373,28 +385,38 @@ TEST(ReplayTest, WaitingSecondsAtTimeScaleZeroStopsTheRun) {
 }
 
 // A script that was never checked is checked at its first frame, and plays nothing when it fails.
-// A scene step switches scene at its own frame, as a scene's own load would, and later steps
-// find their targets in it; one that fails to build stops the run there.
-TEST(ReplayTest, SceneStepsSwitchSceneAtTheirFrame) {
+// A scene step switches scene at its own frame, as a scene's own load would; a waitScene step
+// lets frames pass until the game itself has switched. Targets after either are looked for in
+// the new scene while playing. A scene that fails to build stops the run there.
+TEST(ReplayTest, SceneStepsSwitchSceneAndWaitSceneWaitsForTheGameToSwitch) {
     Scene scene;
-    int built = 0;
-    scene.world.SetSceneList({"Range", "Broken"});
+    std::vector<std::string> built;
+    scene.world.SetSceneList({"Menu", "Range", "Broken"});
     scene.world.SetSceneBuilder([&](engine::World& world, const std::string& name, std::string& error) {
         if (name == "Broken") {
             error = "no such file";
             return false;
         }
-        ++built;
-        world.CreateObject("Target");
+        built.push_back(name);
+        if (name == "Menu") world.CreateObject("Menu").AddComponent<LoadsLater>();
+        if (name == "Range") {
+            world.CreateObject("Target").GetTransform().SetPosition({0, 0, 5});
+            world.CreateObject("Cam").AddComponent<engine::Camera>()->SetIsMain(true);
+        }
         return true;
     });
-    auto replay = Parsed(R"({"steps": [{"wait": 1}, {"scene": "Range"}, {"probe": {"object": "Target", "property": "name"}},
-        {"down": [1, 1]}]})");
+    auto replay = Parsed(R"({"steps": [{"wait": 1}, {"scene": "Menu"}, {"probe": {"object": "Menu", "property": "name"}},
+        {"waitScene": "Range"}, {"waitScene": "Range"}, {"down": "Target"}]})");
     ASSERT_TRUE(replay);
+    engine::LoadReport report;
+    EXPECT_TRUE(replay->Check(scene.world, report)) << "neither Menu nor Target is loaded yet";
     const auto frames = Play(*replay, scene.world);
-    EXPECT_TRUE(replay->Failures().Ok());
-    EXPECT_EQ(frames.size(), 3u);
-    EXPECT_EQ(built, 1);
+    for (const auto& i : replay->Failures().Issues()) ADD_FAILURE() << i.ToString();
+    // wait; scene, which is Menu's first frame; its second and third wait (the load lands at the
+    // end of the third); then down.
+    ASSERT_EQ(frames.size(), 5u);
+    EXPECT_EQ(frames[4], std::vector<std::string>{"down 0 640,360"});
+    EXPECT_EQ(built, (std::vector<std::string>{"Menu", "Range"}));
     EXPECT_EQ(scene.world.ActiveScene().name, "Range");
     EXPECT_EQ(scene.world.FindObject("Box"), nullptr);
 
