@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""Plays a player's journey through the real game and checks its traces step by step.
+
+    journey.py BOLTWORKS SOURCE_DIR JOURNEY.journey.json
+
+A journey file:
+
+    {"journey": "what the player does",
+     "runs": [{"scene": "Main", "replay": "a.replay.json"},
+              {"scene": "Main", "replay": "b.replay.json"}],
+     "steps": [{"step": "what should have happened", "run": 0,
+                "expect": [{"event": "probe", "property": "Coins", "value": 1500, "save": "coins"},
+                           {"event": "sceneLoaded", "scene": "SelectionScene"}]}]}
+
+Every run is a new process over the same persistent-data folder, which starts empty, so a
+second run is the game started again. Replays are named from the journey file's folder.
+A step's patterns are looked for in order in its run's trace (JSON lines, docs/replay.md),
+each after the event the previous pattern matched; a step goes on from where the step before
+it in the same run stopped. A pattern matches an event holding every key it gives with an
+equal value; "save": NAME keeps the matched event's "value", and a value written
+{"saved": NAME, "plus": N} is that kept value plus N. "run" defaults to the run of the step
+before (the first run at the start). The first step that does not hold is named, with the
+events that followed, and the journey fails.
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+
+def fail(journey, message):
+    sys.exit(f"journey {journey}: {message}")
+
+
+def main():
+    binary, source, path = sys.argv[1:4]
+    name = os.path.basename(path).replace(".journey.json", "")
+    with open(path) as f:
+        spec = json.load(f)
+    folder = os.path.dirname(os.path.abspath(path))
+    with tempfile.TemporaryDirectory() as work:
+        store = os.path.join(work, "persistent")
+        os.mkdir(store)
+        traces = []
+        for i, run in enumerate(spec["runs"]):
+            trace = os.path.join(work, f"run{i}.jsonl")
+            env = dict(os.environ, BOLTWORKS_SEED=str(run.get("seed", 7)), BOLTWORKS_DATA_DIR=store)
+            cmd = [binary, "--headless", "--data", os.path.join(source, "data"), "--scene", run["scene"],
+                   "--replay", os.path.join(folder, run["replay"]), "--trace", trace]
+            done = subprocess.run(cmd, env=env, capture_output=True, text=True)
+            if done.returncode != 0:
+                tail = "\n".join(done.stderr.strip().splitlines()[-15:])
+                fail(name, f"run {i} ({run['replay']} in \"{run['scene']}\") exited {done.returncode}:\n{tail}")
+            with open(trace) as t:
+                traces.append([json.loads(line) for line in t if line.strip()])
+
+        saved = {}
+        cursor = [0] * len(traces)
+        run = 0
+
+        def wanted(value):
+            if isinstance(value, dict) and "saved" in value:
+                if value["saved"] not in saved:
+                    return None
+                return saved[value["saved"]] + value.get("plus", 0)
+            return value
+
+        def matches(pattern, event):
+            for key, value in pattern.items():
+                if key == "save":
+                    continue
+                if key not in event or event[key] != wanted(value):
+                    return False
+            return True
+
+        for number, step in enumerate(spec["steps"], 1):
+            run = step.get("run", run)
+            events = traces[run]
+            for pattern in step["expect"]:
+                at = next((i for i in range(cursor[run], len(events)) if matches(pattern, events[i])), None)
+                if at is None:
+                    after = events[cursor[run] - 1]["frame"] if cursor[run] > 0 else 0
+                    shown = {k: wanted(v) for k, v in pattern.items() if k != "save"}
+                    following = "\n  ".join(json.dumps(e) for e in events[cursor[run]:cursor[run] + 8]) or "(none)"
+                    fail(name, f"step {number} \"{step['step']}\": no {json.dumps(shown)} in run {run} after frame "
+                               f"{after}; the events that followed:\n  {following}")
+                if "save" in pattern:
+                    saved[pattern["save"]] = events[at].get("value")
+                cursor[run] = at + 1
+    print(f"journey {name}: {len(spec['steps'])} steps held ({spec['journey']})")
+
+
+if __name__ == "__main__":
+    main()
