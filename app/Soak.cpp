@@ -232,14 +232,19 @@ int RunSoak(const SoakOptions& options) {
     inputSystem.SetSource(&input);
     inputSystem.SetEmulation(engine::PointerEmulation::TouchToMouse);
 
-    // Resident memory at each scene load; the first loads fill caches, so growth is judged
-    // from the tenth on.
-    constexpr int kWarmUpLoads = 10;
+    // Resident memory at each scene load. The first visit to a scene fills caches (meshes,
+    // textures, sounds), so growth is judged from the first load after every scene of the list
+    // has been seen, and never before the tenth load.
+    constexpr int kMinWarmUpLoads = 10;
     std::vector<long long> rssAtLoad;
     std::map<std::string, int> loadsOf;
+    std::size_t warmAt = 0; // index into rssAtLoad of the first load after the warm-up; 0: not yet
+    const std::size_t sceneCount = world.SceneList().size();
     const engine::EventToken loaded = engine::World::SceneLoaded.Add([&](const engine::SceneInfo& scene, engine::LoadSceneMode) {
         rssAtLoad.push_back(ResidentBytes());
         ++loadsOf[scene.name];
+        if (warmAt == 0 && loadsOf.size() >= sceneCount && static_cast<int>(rssAtLoad.size()) > kMinWarmUpLoads)
+            warmAt = rssAtLoad.size() - 1;
     });
     struct Unsubscribe {
         engine::EventToken token;
@@ -278,19 +283,23 @@ int RunSoak(const SoakOptions& options) {
     }
 
     long long warm = 0, peak = 0;
-    if (static_cast<int>(rssAtLoad.size()) > kWarmUpLoads) {
-        warm = rssAtLoad[kWarmUpLoads];
-        peak = *std::max_element(rssAtLoad.begin() + kWarmUpLoads, rssAtLoad.end());
+    std::vector<long long> every50;
+    if (warmAt > 0) {
+        warm = rssAtLoad[warmAt];
+        peak = *std::max_element(rssAtLoad.begin() + static_cast<std::ptrdiff_t>(warmAt), rssAtLoad.end());
     }
+    for (std::size_t i = 0; i < rssAtLoad.size(); i += 50) every50.push_back(rssAtLoad[i]);
     const json summary = {{"seed", options.seed},
                           {"seconds", options.seconds},
                           {"actions", actions},
                           {"frames", frames},
                           {"sceneLoads", rssAtLoad.size()},
                           {"rssFirstLoad", rssAtLoad.empty() ? 0 : rssAtLoad.front()},
+                          {"warmUpLoads", warmAt},
                           {"rssAfterWarmUp", warm},
                           {"rssMaxAfterWarmUp", peak},
                           {"rssLastLoad", rssAtLoad.empty() ? 0 : rssAtLoad.back()},
+                          {"rssEvery50Loads", every50},
                           {"loadsOf", loadsOf}};
     std::printf("soak: %s\n", summary.dump().c_str());
     return 0;

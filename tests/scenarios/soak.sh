@@ -2,8 +2,8 @@
 # A short soak: seeded random taps, drags, pinches, keys and scene jumps across every scene
 # from a fresh install (app/Soak.cpp). It must not crash, fail a step or (under the sanitizers)
 # report anything, and must reach every scene; outside the sanitizer build it must make at
-# least 100 scene loads, with resident memory after the first 10 loads within 5 % of its size
-# at the 10th.
+# least 100 scene loads, with resident memory after the warm-up (every scene seen once, and
+# at least 10 loads) within 5 % of its size at the end of the warm-up.
 #   BOLTWORKS_SOAK_SECONDS (default 60) and BOLTWORKS_SOAK_SEED (default 1) change the run.
 # A failing run's replay is kept beside the test as soak-failed-SEED.json: play it with
 #   boltworks --headless --scene Main --replay soak-failed-SEED.json
@@ -51,7 +51,8 @@ if sys.argv[3] == "0":
     if warm <= 0:
         sys.exit("resident memory could not be read")
     growth = (peak - warm) / warm * 100
-    print(f"soak: resident memory {warm / 2**20:.1f} MiB at the 10th load, at most {peak / 2**20:.1f} MiB after ({growth:+.2f} %)")
+    print(f"soak: resident memory {warm / 2**20:.1f} MiB after the warm-up ({s['warmUpLoads']} loads), "
+          f"at most {peak / 2**20:.1f} MiB in the {s['sceneLoads'] - s['warmUpLoads']} loads after ({growth:+.2f} %)")
     if growth > 5:
         sys.exit(f"resident memory grew {growth:.2f} % over {s['sceneLoads']} loads")
 PY
