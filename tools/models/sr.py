@@ -15,7 +15,7 @@ The moving parts keep the mechanism's geometry of data/templates/Gun_SR.json:
   the blade back about its local X from 4 to 16 degrees.
   MagazineHolder at (0, 0.02, -0.094): the magazine's top; it drops straight down. The paddle
   release in front of the trigger guard is hinged at its top, (0, -0.046, -0.049) in the holder.
-  CheekRiser seated at (0, 0.02, -0.425), rising 0.025. The bipod legs hinge at
+  CheekRiser seated at (0, 0.02, -0.44), rising 0.025. The bipod legs hinge at
   (+-0.018, -0.012, 0.255), splayed 8 degrees; each folds forward about its local X.
 The lowest points, the bipod's feet and the butt's toe, are both at y = -0.112.
 """
@@ -43,9 +43,9 @@ HOLDER = (0.0, 0.02, -0.094)
 TRIGGER_PIVOT = (0.0, -0.068, -0.176)
 TRIGGER_REST = (4.0, 180.0, 0.0)
 MAG_RELEASE = (0.0, -0.046, -0.049)   # in the holder
-CHEEK = (0.0, 0.02, -0.425)
+CHEEK = (0.0, 0.02, -0.44)
 CHEEK_RISE = 0.025
-RISER_HALF = 0.078    # half the riser's length
+RISER_HALF = 0.068    # half the riser's length: the bolt pulled back stops short of it
 BIPOD_Z = 0.255
 BIPOD_HINGE_Y = -0.012
 LEG_X = 0.018

@@ -313,6 +313,19 @@ TEST_F(SniperModel, TheCheekRiserSlidesStraightUpOnItsPostsAndTheFingerRaisesIt)
     ASSERT_TRUE(RunUntil([&] { return benchGun->CurrentMode() == GunMode::NONE; }, 30));
 }
 
+TEST_F(SniperModel, TheBoltPulledBackClearsTheCheekRiserEvenRaised) {
+    auto* riser = dynamic_cast<MoveHandle*>(benchGun->GunHandle());
+    ASSERT_NE(riser, nullptr);
+    Bolt().touchableGO()->GetTransform().SetPosition(Bolt().maxPosition());
+    const engine::Bounds bolt = WorldBounds(Part("BoltCarrier/BoltHandle/Bolt"));
+    for (const engine::Transform* stop : {riser->minPoint(), riser->maxPoint()}) {
+        riser->handleGo()->SetPosition(stop->Position());
+        const engine::Bounds comb = WorldBounds(Part("CheekRiser"));
+        EXPECT_GT(bolt.Min().x, comb.Max().x + 0.003f) << "the bolt's shroud stops short of the comb";
+    }
+    riser->handleGo()->SetPosition(riser->minPoint()->Position());
+}
+
 TEST_F(SniperModel, TheBipodLegsStandOnTheBenchAndFoldForwardUnderTheForeEnd) {
     const engine::Bounds butt = WorldBounds(Part("Stock"));
     const engine::Bounds fore = WorldBounds(Part("Barrel"));
