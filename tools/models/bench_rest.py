@@ -12,7 +12,9 @@ PAINT, STEEL, OAK = "Bench_Paint", "Bench_Steel", "Bench_Oak"
 
 def rest():
     base = bw.prism(bw.rounded_rect(0.11, 0.14, 0.02, 6), PAINT, plane="zx", depth=0.014, offset=0.007)
-    boss = bw.cylinder(0.022, 0.02, PAINT, axis="y", center=(0.0, 0.024, 0.0), segments=48)
+    # The boss stands in the base rather than fused to it: a bevel round the seam of a fused
+    # cylinder leaves patches without a material.
+    boss = bw.cylinder(0.022, 0.021, PAINT, axis="y", center=(0.0, 0.0235, 0.0), segments=48)
     post = bw.cylinder(0.011, CONTACT - 0.03, STEEL, axis="y", center=(0.0, (CONTACT - 0.03) / 2 + 0.02, 0.0),
                        segments=48)
     collar = bw.cylinder(0.017, 0.014, PAINT, axis="y", center=(0.0, CONTACT - 0.045, 0.0), segments=48)
@@ -23,7 +25,7 @@ def rest():
     cradle = bw.box((w, 0.012 + h, l), OAK, center=(0.0, floor + (0.012 + h) / 2, 0.0))
     cradle = cradle.cut(bw.prism(bw.rounded_rect(w - 0.016, 2 * h, 0.008, 4, center=(0.0, CONTACT + h)), OAK,
                                  plane="xy", depth=l + 0.01))
-    return base.fuse(boss, collar).join(post.fuse(knob), cradle)
+    return base.join(boss, collar, post.fuse(knob), cradle)
 
 
 def build(model):
