@@ -58,8 +58,9 @@ PhysicsWorld& PhysicsWorld::Of(World& world) {
     return world.AddSystem<PhysicsWorld>();
 }
 
-// Room for a busy step's new contacts up front, so the first flurry of landings allocates nothing.
-PhysicsWorld::PhysicsWorld() : scene_(std::make_unique<physics::BulletScene>()) { collisions_.reserve(64); }
+PhysicsWorld::PhysicsWorld() : scene_(std::make_unique<physics::BulletScene>()) {
+    collisions_.reserve(physics::BulletScene::kContactsReserved);
+}
 
 PhysicsWorld::~PhysicsWorld() {
     // Components normally leave before the world's systems go; unhook any that did not.

@@ -60,13 +60,33 @@ bool Symbolize(const std::string& executable, const std::set<std::uintptr_t>& of
     return true;
 }
 
+// The path of `file` inside the checkout at `root`, or empty when it is not one of its files.
+// With a compiler cache shared between checkouts, an object compiled in another checkout names
+// its sources there: a file whose path ends in one of this tree's paths is that file.
+std::filesystem::path InCheckout(const std::filesystem::path& file, const std::filesystem::path& root) {
+    const std::filesystem::path relative = file.lexically_relative(root);
+    if (!relative.empty() && *relative.begin() != "..") return relative;
+    static std::map<std::string, std::filesystem::path> known; // a frame's file, asked again and again
+    const auto found = known.find(file.string());
+    if (found != known.end()) return found->second;
+    const std::vector<std::filesystem::path> parts(file.begin(), file.end());
+    std::filesystem::path inTree;
+    for (std::size_t first = 1; first < parts.size() && inTree.empty(); ++first) {
+        std::filesystem::path suffix;
+        for (std::size_t i = first; i < parts.size(); ++i) suffix /= parts[i];
+        if (std::filesystem::is_regular_file(root / suffix)) inTree = suffix;
+    }
+    known.emplace(file.string(), inTree);
+    return inTree;
+}
+
 // "engine/core" (or, by line, "engine/core/World.cpp:171") for ".../engine/core/World.cpp:171"
 // in the checkout; empty outside it.
 std::string PlaceOf(const std::string& location, const std::filesystem::path& root, bool byLine) {
     const std::size_t colon = location.rfind(':');
     const std::string file = location.substr(0, colon);
-    const std::filesystem::path relative = std::filesystem::path(file).lexically_normal().lexically_relative(root);
-    if (relative.empty() || *relative.begin() == "..") return {};
+    const std::filesystem::path relative = InCheckout(std::filesystem::path(file).lexically_normal(), root);
+    if (relative.empty()) return {};
     if (byLine) return relative.string() + (colon == std::string::npos ? "" : location.substr(colon));
     auto it = relative.begin();
     std::string folder = it->string();

@@ -217,10 +217,11 @@ float ConvexVolume(const ShapeDesc& d) {
 
 BulletScene::BulletScene() : impl_(std::make_unique<Impl>()) {
     impl_->world.setGravity(btVector3(0, -9.81f, 0));
-    // Contact lists sized for a busy step up front, so steady play does not grow them.
-    impl_->touching.reserve(128);
-    impl_->touchingNext.reserve(128);
-    impl_->began.reserve(64);
+    // Room for the contacts of a busy step up front: a step with more of them than any before
+    // would otherwise grow the lists in the middle of steady play.
+    impl_->touching.reserve(kContactsReserved);
+    impl_->touchingNext.reserve(kContactsReserved);
+    impl_->began.reserve(kContactsReserved);
 }
 
 BulletScene::~BulletScene() {

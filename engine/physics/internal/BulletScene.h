@@ -72,6 +72,9 @@ public:
     struct Part;
     struct Body;
 
+    // Contacts a step can report before its lists grow.
+    static constexpr std::size_t kContactsReserved = 256;
+
     BulletScene();
     ~BulletScene();
     BulletScene(const BulletScene&) = delete;
