@@ -10,8 +10,11 @@
 // the touch controller, and drops every provider it still has when it goes itself.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
+
+#include <glm/vec2.hpp>
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
@@ -43,12 +46,22 @@ public:
 protected:
     void OnDestroyed() override;
 
-    // A new runner on the provider's object for the next step; the one before is stopped.
-    TransformCoroutine* NextRunner();
+    // A step of the drag on a new runner (the one before is stopped): every frame, the first
+    // inside this call, until `done` holds, one drag movement of `movement()` pixels; then `then`
+    // (may be empty). Nothing runs once the provider is gone.
+    void DragEveryFrameUntil(std::function<bool()> done, std::function<glm::vec2()> movement,
+                             std::function<void()> then);
+    // The same, letting go (a drag end) once `done` holds, then OnFinished (may be empty).
+    void DragEveryFrameUntilLetGo(std::function<bool()> done, std::function<glm::vec2()> movement,
+                                  std::function<void()> OnFinished);
+    // A pause of `seconds` of game time on a new runner, then `then`.
+    void PauseThen(float seconds, std::function<void()> then);
     void StopRunner();
     float FrameTime() const;
 
 private:
+    TransformCoroutine* NextRunner();
+
     engine::Handle<TransformCoroutine> runner_;
     bool dropped_ = false;
 };

@@ -5,7 +5,6 @@
 #include <glm/geometric.hpp>
 
 #include "engine/render/Camera.h"
-#include "game/foundation/TransformCoroutine.h"
 #include "game/foundation/Utils.h"
 
 namespace {
@@ -26,19 +25,18 @@ void Gun::AutoInteractionProviderForFire::Start(std::function<void()>) {
     pivot_ = camera ? glm::vec2(camera->WorldToScreenPoint(trigger->triggerPivot())) : glm::vec2(0.0f);
     pointer_ = pivot_ + glm::vec2(0.0f, -radius_);
     const engine::Handle<AutoInteractionProviderForFire> self(this);
-    NextRunner()->CallCoroutineForEveryFrame(
-        [self] { return !self || !self->trigger_ || self->trigger_->TriggerActivated(); },
-        [self] { self->Step(); }, nullptr);
+    DragEveryFrameUntil([self] { return !self->trigger_ || self->trigger_->TriggerActivated(); },
+                        [self] { return self->Step(); }, nullptr);
 }
 
-void Gun::AutoInteractionProviderForFire::Step() {
+glm::vec2 Gun::AutoInteractionProviderForFire::Step() {
     // Counter-clockwise on the screen (x right, y up): from below the pivot it first moves right.
     const float angle = glm::radians(speed_ * 30.0f * FrameTime());
     const glm::vec2 offset = pointer_ - pivot_;
     const float c = std::cos(angle), s = std::sin(angle);
     const glm::vec2 last = pointer_;
     pointer_ = pivot_ + glm::vec2(offset.x * c - offset.y * s, offset.x * s + offset.y * c);
-    OnDrag.Raise(pointer_ - last);
+    return pointer_ - last;
 }
 
 void Gun::AutoInteractionProviderForFire::End() {
@@ -56,13 +54,12 @@ void Gun::AutoLinearInteractionProviderForFire::Start(std::function<void()>) {
     if (!trigger) return;
     OnDragStart.Raise(trigger->touchableGo());
     const engine::Handle<AutoLinearInteractionProviderForFire> self(this);
-    NextRunner()->CallCoroutineForEveryFrame(
-        [self] { return !self || !self->trigger_ || self->trigger_->TriggerActivated(); },
-        [self] {
-            const glm::vec3 pull = Utils::SafeNormalize(self->trigger_->MoveDirection());
-            self->OnDrag.Raise(OnScreen(pull) * self->FrameTime() * 15.0f * self->speed_);
-        },
-        nullptr);
+    DragEveryFrameUntil([self] { return !self->trigger_ || self->trigger_->TriggerActivated(); },
+                        [self] {
+                            const glm::vec3 pull = Utils::SafeNormalize(self->trigger_->MoveDirection());
+                            return OnScreen(pull) * self->FrameTime() * 15.0f * self->speed_;
+                        },
+                        nullptr);
 }
 
 void Gun::AutoLinearInteractionProviderForFire::End() {
@@ -79,16 +76,11 @@ void Gun::AutoInteractionProviderForLoad::Start(std::function<void()> OnFinished
     if (!carrier) return;
     OnDragStart.Raise(carrier->touchableGO());
     const engine::Handle<AutoInteractionProviderForLoad> self(this);
-    NextRunner()->CallCoroutineForEveryFrame(
-        [self] { return !self || !self->carrier_ || self->carrier_->normalized() > 0.95f; },
-        [self, speed] {
-            self->OnDrag.Raise(OnScreen(self->carrier_->handleMoveDirection()) * self->FrameTime() * 10.0f * speed);
-        },
-        [self, OnFinished = std::move(OnFinished)] {
-            if (!self) return;
-            self->OnDragEnd.Raise(glm::vec2(0.0f)); // the carrier returns the handle by itself
-            if (OnFinished) OnFinished();
-        });
+    // Let go, the carrier returns the handle by itself.
+    DragEveryFrameUntilLetGo(
+        [self] { return !self->carrier_ || self->carrier_->normalized() > 0.95f; },
+        [self, speed] { return OnScreen(self->carrier_->handleMoveDirection()) * self->FrameTime() * 10.0f * speed; },
+        std::move(OnFinished));
 }
 
 // ---------------------------------------------------------------- fire mode
@@ -111,16 +103,11 @@ void GunWithMagazine::AutoInteractionProvider::Start(std::function<void()> OnFin
     if (!holder) return;
     OnDragStart.Raise(holder->touchableGO());
     const engine::Handle<AutoInteractionProvider> self(this);
-    NextRunner()->CallCoroutineForEveryFrame(
-        [self] { return !self || !self->magHolder_ || self->magHolder_->ableToDropMagazine(); },
-        [self, speed] {
-            self->OnDrag.Raise(OnScreen(self->magHolder_->MoveDirectionProvider()) * speed * self->FrameTime());
-        },
-        [self, OnFinished = std::move(OnFinished)] {
-            if (!self) return;
-            self->OnDragEnd.Raise(glm::vec2(0.0f)); // the holder drops the magazine
-            if (OnFinished) OnFinished();
-        });
+    // Let go beyond the leave point, the holder drops the magazine.
+    DragEveryFrameUntilLetGo(
+        [self] { return !self->magHolder_ || self->magHolder_->ableToDropMagazine(); },
+        [self, speed] { return OnScreen(self->magHolder_->MoveDirectionProvider()) * speed * self->FrameTime(); },
+        std::move(OnFinished));
 }
 
 // ---------------------------------------------------------------- bolt action
@@ -130,21 +117,13 @@ Sniper::AutoInteractionProviderForLoad::AutoInteractionProviderForLoad(SniperBol
 void Sniper::AutoInteractionProviderForLoad::Movement(std::function<glm::vec3()> direction, float rate,
                                                       std::function<bool()> done, std::function<void()> next) {
     const engine::Handle<AutoInteractionProviderForLoad> self(this);
-    NextRunner()->CallCoroutineForEveryFrame(
-        [self, done = std::move(done)] { return !self || !self->carrier_ || done(); },
-        [self, direction = std::move(direction), rate] {
-            self->OnDrag.Raise(OnScreen(direction()) * self->speed_ * rate * self->FrameTime());
-        },
-        [self, next = std::move(next)] {
-            if (self && self->carrier_) next();
-        });
-}
-
-void Sniper::AutoInteractionProviderForLoad::Pause(float seconds, std::function<void()> next) {
-    const engine::Handle<AutoInteractionProviderForLoad> self(this);
-    NextRunner()->Delay(seconds, [self, next = std::move(next)] {
-        if (self && self->carrier_) next();
-    });
+    DragEveryFrameUntil([self, done = std::move(done)] { return !self->carrier_ || done(); },
+                        [self, direction = std::move(direction), rate] {
+                            return OnScreen(direction()) * self->speed_ * rate * self->FrameTime();
+                        },
+                        [self, next = std::move(next)] {
+                            if (self->carrier_) next();
+                        });
 }
 
 void Sniper::AutoInteractionProviderForLoad::Start(std::function<void()> OnFinished, float speed) {
@@ -170,15 +149,15 @@ void Sniper::AutoInteractionProviderForLoad::Start(std::function<void()> OnFinis
     };
     const auto pushHome = [self, push, bolt, lockDown] {
         self->Movement(push, 100.0f, [bolt] { return bolt->normalized() <= 0.0f; },
-                       [self, lockDown] { self->Pause(0.3f, lockDown); });
+                       [self, lockDown] { self->PauseThen(0.3f, lockDown); });
     };
     const auto pullBack = [self, pull, bolt, pushHome] {
         self->Movement(pull, 200.0f, [bolt] { return bolt->normalized() > 0.97f; },
-                       [self, pushHome] { self->Pause(0.4f, pushHome); });
+                       [self, pushHome] { self->PauseThen(0.4f, pushHome); });
     };
     Movement(turn, 200.0f,
              [bolt] { return bolt->handleLockState() == SniperBoltCarrier::HandleLockState::UNLOCKED; },
-             [self, pullBack] { self->Pause(0.3f, pullBack); });
+             [self, pullBack] { self->PauseThen(0.3f, pullBack); });
 }
 
 // ---------------------------------------------------------------- pump

@@ -44,7 +44,8 @@ public:
     glm::vec2 pivot() const { return pivot_; }
 
 private:
-    void Step();
+    // Turns the pointer one frame on; the movement it made.
+    glm::vec2 Step();
 
     engine::Handle<TriggerHolder> trigger_;
     float radius_, speed_;
@@ -109,7 +110,6 @@ private:
     // Raises one movement a frame along direction() x rate until done(), then runs next.
     void Movement(std::function<glm::vec3()> direction, float rate, std::function<bool()> done,
                   std::function<void()> next);
-    void Pause(float seconds, std::function<void()> next);
 
     engine::Handle<SniperBoltCarrier> carrier_;
     float speed_ = 1.0f;

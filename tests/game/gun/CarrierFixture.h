@@ -9,6 +9,7 @@
 //     exit 0.85, feed (x, y) = (0.7, 0.4), push start p = 0.25, lock below 0.2
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,57 @@ struct CountingSupply : IBulletProvider {
     }
 };
 
+// How many times the world's silent audio started `clip`.
+inline int PlaysOf(engine::World& world, const std::string& clip) {
+    int n = 0;
+    for (const auto& p : engine::AudioSystem::Of(world).Silent()->Plays()) n += p.clip == clip ? 1 : 0;
+    return n;
+}
+
+// The carrier of the drawing above, its points made below `carrier` and its designer values set;
+// `add` makes the component (the plain carrier or a variant). Its handle is "BoltHandle".
+inline BoltCarrier* DrawnCarrier(engine::World& world, engine::SceneObject& carrier,
+                                 const std::function<BoltCarrier*(engine::SceneObject&)>& add,
+                                 engine::AudioSource*& pullSound, engine::AudioSource*& releaseSound) {
+    auto point = [&](const std::string& name, glm::vec3 local, glm::vec3 euler = glm::vec3(0.0f)) -> engine::SceneObject& {
+        engine::SceneObject& o = world.CreateObject(name, &carrier);
+        o.GetTransform().SetLocalPosition(local);
+        o.GetTransform().SetLocalEulerAngles(euler);
+        return o;
+    };
+    engine::SceneObject& handle = point("BoltHandle", {0, 0, 0});
+    engine::SceneObject& min = point("Bolt_Min", {0, 0, 0});
+    engine::SceneObject& max = point("Bolt_Max", {0, 0, -0.1f});
+    engine::SceneObject& in = point("Chamber_In", {0, 0, 0.002f});
+    engine::SceneObject& out = point("Chamber_Out", {0, 0, -0.03f});
+    engine::SceneObject& start = point("Feed_Start", {0, -0.02f, -0.035f}, {-12, 0, 0});
+    engine::SceneObject& p1 = point("Feed_P1", {0, -0.007f, -0.029f}, {-6, 0, 0});
+    engine::SceneObject& p2 = point("Feed_P2", {0, 0, -0.023f});
+    engine::SceneObject& t1 = point("Throw_1", {0.4f, 0.15f, -0.05f});
+    pullSound = point("PullSound", {0, 0, 0}).AddComponent<engine::AudioSource>();
+    releaseSound = point("ReleaseSound", {0, 0, 0}).AddComponent<engine::AudioSource>();
+    pullSound->SetClip(engine::Resources<engine::AudioClip>::Find("bolt_pull_small"));
+    releaseSound->SetClip(engine::Resources<engine::AudioClip>::Find("bolt_release_small"));
+
+    BoltCarrier* bolt = add(carrier);
+    bolt->SetBoltHandle(&handle);
+    bolt->SetEndPoints(&min.GetTransform(), &max.GetTransform());
+    bolt->SetThrowToPoints({&t1.GetTransform()});
+    bolt->SetAutoHandleMoveRate(2.5f);
+    bolt->SetMinExitNormalized(0.85f);
+    bolt->SetReturnDetails({false, 0.75f});
+    bolt->SetBulletTemplate({"Cartridge556"});
+    bolt->SetSounds(pullSound, releaseSound);
+    BoltCarrier::LoadBulletDetails& d = bolt->MutableLoadDetails();
+    d.innerBulletPoint = &in.GetTransform();
+    d.outerBulletPoint = &out.GetTransform();
+    d.wayPath.startPoint = &start.GetTransform();
+    d.wayPath.pathPoints = {{&p1.GetTransform(), 1.0f}, {&p2.GetTransform(), 1.0f}};
+    d.loadStartAndEndNormalizedOfHandle = {0.7f, 0.4f};
+    d.maxLockNormalized = 0.2f;
+    return bolt;
+}
+
 class CarrierFixture : public ::testing::Test {
 protected:
     explicit CarrierFixture(float frameStep = kDt) : host((testing_support::SourceDir() / "data").string(), frameStep) {}
@@ -95,36 +147,10 @@ protected:
         gunObject = &World().CreateObject("Gun");
         gunObject->GetTransform().SetEulerAngles({0, 90, 0});
         carrierObject = &World().CreateObject("BoltCarrier", gunObject);
-        handle = &Point("BoltHandle", {0, 0, 0});
-        engine::SceneObject& min = Point("Bolt_Min", {0, 0, 0});
-        engine::SceneObject& max = Point("Bolt_Max", {0, 0, -0.1f});
-        engine::SceneObject& in = Point("Chamber_In", {0, 0, 0.002f});
-        engine::SceneObject& out = Point("Chamber_Out", {0, 0, -0.03f});
-        engine::SceneObject& start = Point("Feed_Start", {0, -0.02f, -0.035f}, {-12, 0, 0});
-        engine::SceneObject& p1 = Point("Feed_P1", {0, -0.007f, -0.029f}, {-6, 0, 0});
-        engine::SceneObject& p2 = Point("Feed_P2", {0, 0, -0.023f});
-        engine::SceneObject& t1 = Point("Throw_1", {0.4f, 0.15f, -0.05f});
-        pullSound = Point("PullSound", {0, 0, 0}).AddComponent<engine::AudioSource>();
-        releaseSound = Point("ReleaseSound", {0, 0, 0}).AddComponent<engine::AudioSource>();
-        pullSound->SetClip(engine::Resources<engine::AudioClip>::Find("bolt_pull_small"));
-        releaseSound->SetClip(engine::Resources<engine::AudioClip>::Find("bolt_release_small"));
-
-        bolt = carrierObject->AddComponent<BoltCarrier>();
-        bolt->SetBoltHandle(handle);
-        bolt->SetEndPoints(&min.GetTransform(), &max.GetTransform());
-        bolt->SetThrowToPoints({&t1.GetTransform()});
-        bolt->SetAutoHandleMoveRate(2.5f);
-        bolt->SetMinExitNormalized(0.85f);
-        bolt->SetReturnDetails({false, 0.75f});
-        bolt->SetBulletTemplate({"Cartridge556"});
-        bolt->SetSounds(pullSound, releaseSound);
-        BoltCarrier::LoadBulletDetails& d = bolt->MutableLoadDetails();
-        d.innerBulletPoint = &in.GetTransform();
-        d.outerBulletPoint = &out.GetTransform();
-        d.wayPath.startPoint = &start.GetTransform();
-        d.wayPath.pathPoints = {{&p1.GetTransform(), 1.0f}, {&p2.GetTransform(), 1.0f}};
-        d.loadStartAndEndNormalizedOfHandle = {0.7f, 0.4f};
-        d.maxLockNormalized = 0.2f;
+        bolt = DrawnCarrier(
+            World(), *carrierObject, [](engine::SceneObject& o) { return o.AddComponent<BoltCarrier>(); }, pullSound,
+            releaseSound);
+        handle = carrierObject->FindChild("BoltHandle");
         Configure(*bolt);
         World().EndConstruction();
 
@@ -172,11 +198,7 @@ protected:
         LetGo();
         ASSERT_TRUE(RunUntil([this] { return AtRest(); }));
     }
-    int Plays(const std::string& clip) {
-        int n = 0;
-        for (const auto& p : engine::AudioSystem::Of(World()).Silent()->Plays()) n += p.clip == clip ? 1 : 0;
-        return n;
-    }
+    int Plays(const std::string& clip) { return PlaysOf(World(), clip); }
     int Count(const std::string& line) const {
         int n = 0;
         for (const auto& l : log) n += l == line ? 1 : 0;

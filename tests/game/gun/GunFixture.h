@@ -6,11 +6,8 @@
 //   gun space (the root turned so that the muzzle, local +Z, points to world +X: a pull along
 //   local -Z is a drag to the left of the screen; the camera at (0, 0, -1) looks along +Z)
 //     Gun/Carbine                     the model root (the carbine's clips animate below it)
-//       BoltCarrier (0, 0.03, 0)      Bolt_Min (0,0,0)  Bolt_Max (0,0,-0.1)  handle at Bolt_Min
-//                                     Chamber_In (0,0,0.002)  Chamber_Out (0,0,-0.03)
-//                                     Feed_Start (0,-0.02,-0.035)  Feed_P1 (0,-0.007,-0.029)
-//                                     Feed_P2 = the chamber mouth (0,0,-0.023)
-//                                     exit 0.85, feed (x, y) = (0.7, 0.4), push start 0.25, held below 0.2
+//       BoltCarrier (0, 0.03, 0)      the carrier of CarrierFixture.h: Bolt_Min (0,0,0), Bolt_Max
+//                                     (0,0,-0.1), exit 0.85, the chamber and feed points drawn there
 //       TriggerMount (0, -0.02, 0.04) turned 180 degrees about y, so that the pivot's x axis points
 //         TriggerPivot                away from the camera: rest 5, pulled 25 degrees, fires past 0.7
 //           TriggerTouch (0,-0.02,0)  (sliding instead: Trig_Min (0,-0.02,0.04) -> Trig_Max 8 mm back)
@@ -27,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "BenchFixture.h"
+#include "CarrierFixture.h"
 #include "engine/anim/Animation.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
@@ -165,11 +163,7 @@ protected:
         LetGo();
         ASSERT_TRUE(RunUntil([this] { return Idle(); }));
     }
-    int Plays(const std::string& clip) {
-        int n = 0;
-        for (const auto& p : engine::AudioSystem::Of(World()).Silent()->Plays()) n += p.clip == clip ? 1 : 0;
-        return n;
-    }
+    int Plays(const std::string& clip) { return PlaysOf(World(), clip); }
     // The frame of the first start of `clip`, or -1.
     long FirstPlay(const std::string& clip) {
         for (const auto& p : engine::AudioSystem::Of(World()).Silent()->Plays())
@@ -184,32 +178,8 @@ protected:
 private:
     void BuildCarrier() {
         carrierObject = &Point("BoltCarrier", model, {0, 0.03f, 0});
-        engine::SceneObject& handle = Point("BoltHandle", carrierObject, {0, 0, 0});
-        engine::SceneObject& min = Point("Bolt_Min", carrierObject, {0, 0, 0});
-        engine::SceneObject& max = Point("Bolt_Max", carrierObject, {0, 0, -0.1f});
-        engine::SceneObject& in = Point("Chamber_In", carrierObject, {0, 0, 0.002f});
-        engine::SceneObject& out = Point("Chamber_Out", carrierObject, {0, 0, -0.03f});
-        engine::SceneObject& start = Point("Feed_Start", carrierObject, {0, -0.02f, -0.035f});
-        engine::SceneObject& p1 = Point("Feed_P1", carrierObject, {0, -0.007f, -0.029f});
-        engine::SceneObject& p2 = Point("Feed_P2", carrierObject, {0, 0, -0.023f});
-        engine::SceneObject& t1 = Point("Throw_1", carrierObject, {0.4f, 0.15f, -0.05f});
-        pullSound = Sound("PullSound", carrierObject, "bolt_pull_small");
-        releaseSound = Sound("ReleaseSound", carrierObject, "bolt_release_small");
-        bolt = AddCarrier(*carrierObject);
-        bolt->SetBoltHandle(&handle);
-        bolt->SetEndPoints(&min.GetTransform(), &max.GetTransform());
-        bolt->SetThrowToPoints({&t1.GetTransform()});
-        bolt->SetAutoHandleMoveRate(2.5f);
-        bolt->SetMinExitNormalized(0.85f);
-        bolt->SetBulletTemplate({"Cartridge556"});
-        bolt->SetSounds(pullSound, releaseSound);
-        BoltCarrier::LoadBulletDetails& d = bolt->MutableLoadDetails();
-        d.innerBulletPoint = &in.GetTransform();
-        d.outerBulletPoint = &out.GetTransform();
-        d.wayPath.startPoint = &start.GetTransform();
-        d.wayPath.pathPoints = {{&p1.GetTransform(), 1.0f}, {&p2.GetTransform(), 1.0f}};
-        d.loadStartAndEndNormalizedOfHandle = {0.7f, 0.4f};
-        d.maxLockNormalized = 0.2f;
+        bolt = DrawnCarrier(
+            World(), *carrierObject, [this](engine::SceneObject& o) { return AddCarrier(o); }, pullSound, releaseSound);
     }
     void BuildTrigger() {
         engine::SceneObject* pivot = nullptr;
