@@ -20,6 +20,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "game/gun/LentProvider.h"
 #include "game/interaction/IInteractable.h"
 #include "game/interaction/IInteractionProvider.h"
 
@@ -64,24 +65,4 @@ private:
 
     engine::Handle<TransformCoroutine> runner_;
     bool dropped_ = false;
-};
-
-// The provider a gun lent one of its parts: dropped when replaced, when the part is handed
-// back, and when the gun goes.
-template <typename T>
-class LentProvider {
-public:
-    T* Get() const { return provider_.Get(); }
-    // Drops the provider lent before and keeps `provider`.
-    void Lend(T* provider) {
-        Drop();
-        provider_ = provider;
-    }
-    void Drop() {
-        if (T* p = provider_.Get()) p->Drop();
-        provider_.Reset();
-    }
-
-private:
-    engine::Handle<T> provider_;
 };

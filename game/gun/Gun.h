@@ -40,12 +40,12 @@
 #include "engine/fx/ParticleSystem.h"
 #include "game/foundation/IComponentBase.h"
 #include "game/foundation/SharedContracts.h"
-#include "game/gun/AutoInteractionProvider.h"
 #include "game/gun/BoltCarrier.h"
 #include "game/gun/BulletProviderHolder.h"
 #include "game/gun/IGunOwned.h"
 #include "game/gun/ISaveable.h"
 #include "game/gun/ITaskCompleted.h"
+#include "game/gun/LentProvider.h"
 #include "game/gun/SafetySwitch.h"
 #include "game/gun/TriggerHolder.h"
 #include "game/interaction/InteractableGroup.h"
@@ -55,6 +55,7 @@
 namespace engine {
 class Animation;
 }
+class AutoInteractionProvider;
 class Handle;
 class LateCall;
 class TransformCoroutine;
