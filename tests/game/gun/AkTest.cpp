@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "game/gun/AkBoltCarrier.h"
 #include "game/gun/GunAK47.h"
+#include "game/gun/Sniper.h"
 
 namespace gun_test {
 namespace ak_test {
@@ -100,6 +101,36 @@ TEST_F(AkGun, FiresWhenNotHeldOpen) {
     task.Complete();
     ASSERT_TRUE(RunUntil([this] { return Idle(); }));
     EXPECT_EQ(events.Count("mode SHOOTING"), 1);
+}
+
+// A family that needs its own carrier variant, given the plain carrier of the fixture.
+struct WrongCarrierCase {
+    std::function<Gun*(engine::SceneObject&)> add;
+    const char* message;
+};
+
+TEST_F(GunFixture, AFamilyWithAnotherCarrierCannotInitialise) {
+    const WrongCarrierCase cases[] = {
+        {[](engine::SceneObject& o) -> Gun* { return o.AddComponent<GunAK47>(); }, "GunAK47 needs an AkBoltCarrier"},
+        {[](engine::SceneObject& o) -> Gun* { return o.AddComponent<Sniper>(); }, "Sniper needs a SniperBoltCarrier"},
+    };
+    for (const WrongCarrierCase& c : cases) {
+        World().BeginConstruction();
+        Gun* broken = c.add(World().CreateObject("Broken"));
+        broken->SetParts(trigger, bolt, holder);
+        World().EndConstruction();
+        std::vector<std::string> errors;
+        engine::Log::SetSink([&](engine::LogLevel level, std::string_view text) {
+            if (level == engine::LogLevel::Error) errors.emplace_back(text);
+        });
+        broken->Init();
+        Frames(2);
+        engine::Log::SetSink({});
+        EXPECT_FALSE(broken->Initialized()) << c.message;
+        ASSERT_EQ(errors.size(), 1u) << c.message;
+        EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
+        World().DestroyNow(broken->Owner());
+    }
 }
 
 } // namespace ak_test
