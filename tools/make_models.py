@@ -12,12 +12,15 @@ TOOLS = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, TOOLS)
 sys.path.insert(0, os.path.join(TOOLS, "models"))
 
+import ak  # noqa: E402
+import ar  # noqa: E402
 import bwmodel as bw  # noqa: E402
 import bench_rest  # noqa: E402
 import carbine  # noqa: E402
 import cartridges  # noqa: E402
 import sg  # noqa: E402
 import sr  # noqa: E402
+import p9  # noqa: E402
 import workshop  # noqa: E402
 
 DATA = os.path.normpath(os.path.join(TOOLS, "..", "data"))
@@ -25,8 +28,13 @@ TEXTURES = os.path.join(DATA, "textures")
 MESHES = os.path.join(DATA, "meshes")
 
 MODELS = {
+    "AK": ak.build,
+    "AR": ar.build,
     "Carbine": carbine.build,
     "Cartridge556": cartridges.build,
+    "Cartridge9mm": lambda model: cartridges.build(model, cartridges.C9),
+    "Cartridge762x39": lambda model: cartridges.build(model, cartridges.C762x39),
+    "P9": p9.build,
     "Workshop": workshop.build,
     "SR": sr.build,
     "Cartridge762": lambda model: cartridges.build(model, cartridges.C762),

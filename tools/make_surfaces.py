@@ -222,8 +222,38 @@ def hull_plastic(w=256, h=256, seed=1500):
     return tx.Surface("HullPlastic", base, roughness, 0.0, normal)
 
 
+def laminate(w=1024, h=512, seed=1400):
+    """Laminated birch stained red-brown: thin glue lines along the width between veneers of
+    slightly different tone, each with a faint grain, under a satin varnish."""
+    layers = 16
+    warp = tx.fbm(w, h, 3, 2, seed, octaves=3)
+    v = np.linspace(0.0, 1.0, h, endpoint=False)[:, None] + warp * 0.05
+    ply = v * layers
+    index = np.floor(ply).astype(int) % layers
+    tone = tx.rng(seed + 1).random(layers)[index]
+    across = ply - np.floor(ply)
+    glue = 1.0 - tx.smoothstep(0.0, 0.06, across) * (1.0 - tx.smoothstep(0.94, 1.0, across))
+    grain = tx.value_noise(w, h, 12, 256, seed + 2)
+    light = np.array([0.45, 0.2, 0.09])
+    dark = np.array([0.26, 0.1, 0.045])
+    base = tx.lerp(light, dark, np.clip(tone * 0.7 + (grain - 0.5) * 0.3, 0.0, 1.0))
+    base *= (1.0 - 0.25 * glue)[..., None]
+    roughness = 0.45 + 0.06 * (grain - 0.5) + 0.05 * glue
+    normal = tx.normal_from_height(tx.blur(-glue * 0.3 + grain * 0.2, 1), 1.0)
+    return tx.Surface("Laminate", base, roughness, 0.0, normal)
+
+
+def white_paint(w=64, h=64, seed=1500):
+    """The white paint of sight dots: bright, slightly glossy."""
+    cloud = tx.fbm(w, h, 4, 4, seed, octaves=2)
+    base = np.array([0.82, 0.82, 0.78]) * (0.97 + 0.06 * cloud)[..., None]
+    roughness = 0.35 + 0.04 * (cloud - 0.5)
+    return tx.Surface("WhitePaint", base, roughness, 0.0)
+
+
 SURFACES = [walnut, parkerized, blued, stippled_polymer, rubber, brass, copper,
-            oak_block, painted_steel, plaster, concrete, pegboard, anodized, composite, hull_plastic]
+            oak_block, painted_steel, plaster, concrete, pegboard, anodized, composite, hull_plastic,
+            laminate, white_paint]
 
 
 def main():

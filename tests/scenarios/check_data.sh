@@ -40,13 +40,15 @@ echo 'not a font' > "$d/fonts/DejaVuSans-Bold.ttf"
 echo 'not a sound' > "$d/sounds/mag_in.wav"
 # Catalogue and stages: template names, a number too large for a float, a NUL byte.
 sed -i 's/"Gun_P9"/"Gun_Nope"/' "$d/catalogue.json"
+sed -i 's/"Gun_AK"/"Gun_Later"/' "$d/catalogue.json"
 sed -i '0,/"_pointsNeededToCompleteLevel": 60/s//"_pointsNeededToCompleteLevel": 1e39/' "$d/stages/levels_0.json"
 sed -i '0,/"TM_Moving"/s//"TM_Nope"/' "$d/stages/levels_1.json"
 sed -i '0,/"_reward": 150/s//"_reward": 18446744073709551615/' "$d/stages/levels_3.json"
 nul_line=$(( $(wc -l < "$d/stages/levels_2.json") + 1 ))
 printf '\0{}' >> "$d/stages/levels_2.json"
-# The expected-missing list names a template that exists; a file of no known kind.
-sed -i 's/"Gun_P9", /"Gun_P9", "Spinner", /' "$d/expected-missing.json"
+# The expected-missing list names a template still to come, one that exists and one that
+# nothing names; a file of no known kind.
+sed -i 's/"templates": \[/"templates": ["Gun_Later", "Spinner", "Gun_Nobody",/' "$d/expected-missing.json"
 echo 'a,b' > "$d/notes.csv"
 
 set +e
@@ -77,13 +79,13 @@ expect_start "$d/meshes/Broken.gltf: "
 expect "$d/fonts/DejaVuSans-Bold.ttf: not a readable font file"
 expect_start "$d/sounds/mag_in.wav: cannot be read as a WAV or Ogg sound"
 expect "$d/catalogue.json: _gunDetailsList[0]: _gunPrefab: unknown template \"Gun_Nope\""
-expect "warning: $d/catalogue.json: _gunDetailsList[1]: _gunPrefab: template \"Gun_AK\" does not exist yet (listed in expected-missing.json)"
+expect "warning: $d/catalogue.json: _gunDetailsList[1]: _gunPrefab: template \"Gun_Later\" does not exist yet (listed in expected-missing.json)"
 expect "$d/stages/levels_0.json: _levels[0]: _pointsNeededToCompleteLevel: expected a number within a float's range, got number 1e+39"
 expect "$d/stages/levels_1.json: _levels[1]: _mEnvironmentSetup._targetManagerPref: unknown template \"TM_Nope\""
 expect "$d/stages/levels_3.json: _levels[0]: _reward: expected a whole number, got number 18446744073709551615"
 expect "$d/stages/levels_2.json: line $nul_line, column 1: a NUL byte (JSON text cannot hold one)"
 expect "warning: $d/expected-missing.json: templates: template \"Spinner\" exists now: take it off the list"
-expect "warning: $d/expected-missing.json: templates: nothing names \"Gun_P9\": take it off the list"
+expect "warning: $d/expected-missing.json: templates: nothing names \"Gun_Nobody\": take it off the list"
 expect "warning: $d/notes.csv: no check reads this file: it is not a kind of designer data"
 [ "$missing" -eq 0 ] || exit 1
 echo "check_data: ok"

@@ -87,6 +87,7 @@ class Model:
         final.name = name
         if final.name != name:
             raise ValueError(f"{self.name}: mesh name {name} is taken")
+        _fill_unset_materials(final, self.name + "/" + name)
         _lay_out_uvs(final, world)
         _assign_materials(final, material_names, self.textures_folder, self.name + "/" + name)
         final.use_auto_smooth = True
@@ -109,6 +110,30 @@ class Model:
             export_materials="EXPORT", export_image_format="AUTO", export_cameras=False, export_lights=False,
             export_extras=False, export_animations=False, export_skins=False, export_morph=False,
             use_selection=False, will_save_settings=False)
+
+
+def _fill_unset_materials(me, where):
+    """A face the bevel adds where several faces meet can come out without a material: it takes
+    the material of the first face it shares an edge with that has one."""
+    ids = me.attributes["matid"].data
+    pending = [p.index for p in me.polygons if ids[p.index].value == 0]
+    if not pending:
+        return
+    by_edge = {}
+    for p in me.polygons:
+        for key in p.edge_keys:
+            by_edge.setdefault(key, []).append(p.index)
+    while pending:
+        left = []
+        for i in pending:
+            found = next((ids[j].value for key in me.polygons[i].edge_keys for j in by_edge[key] if ids[j].value), 0)
+            if found:
+                ids[i].value = found
+            else:
+                left.append(i)
+        if len(left) == len(pending):
+            raise ValueError(f"{where}: {len(left)} faces have no material and no neighbour with one")
+        pending = left
 
 
 def _assign_materials(me, material_names, folder, where):

@@ -25,14 +25,15 @@ _WORK = []
 
 
 def material_id(name):
-    """The global index that stands for a material name in faces' material_index."""
+    """The global index (from 1) that stands for a material name in the faces' "matid"; 0 marks
+    a face that no operation gave a material (a corner the bevel adds, see model.py)."""
     if name not in _MATERIALS:
         _MATERIALS.append(name)
-    return _MATERIALS.index(name)
+    return _MATERIALS.index(name) + 1
 
 
 def material_name(index):
-    return _MATERIALS[index]
+    return _MATERIALS[index - 1]
 
 
 def uv_cylinder(origin, axis):

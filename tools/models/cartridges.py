@@ -41,6 +41,17 @@ C556 = CartridgeSpec("Cartridge556", rim=0.00960, base=0.00958, shoulder_at=0.03
 C762 = CartridgeSpec("Cartridge762", rim=0.01195, base=0.01196, shoulder_at=0.0398, shoulder_d=0.01150,
                      neck_at=0.0437, neck_d=0.00868, case_length=0.0512, bullet_d=0.00782, overall=0.0711,
                      groove_d=0.01020, ogive_length=0.0190, seated=0.0085)
+# 9 x 19 mm: 19.2 case, 29.7 overall, 9.96 rim; a straight case tapering to the mouth and a
+# round-nosed bullet.
+C9 = CartridgeSpec("Cartridge9mm", rim=0.00996, base=0.00993, shoulder_at=0.0170, shoulder_d=0.00970,
+                   neck_at=0.0175, neck_d=0.00965, case_length=0.0192, bullet_d=0.00902, overall=0.0297,
+                   groove_d=0.00879, ogive_length=0.0068, seated=0.0050)
+
+# 7.62 x 39 mm: 38.7 case, 56 overall, 11.35 rim; a strongly tapered body, a short neck and a
+# long pointed bullet.
+C762x39 = CartridgeSpec("Cartridge762x39", rim=0.01135, base=0.01130, shoulder_at=0.0305, shoulder_d=0.01007,
+                        neck_at=0.0322, neck_d=0.00860, case_length=0.0387, bullet_d=0.00790, overall=0.0560,
+                        groove_d=0.00950, ogive_length=0.0150, seated=0.0075)
 
 
 def case_solid(s, finish):

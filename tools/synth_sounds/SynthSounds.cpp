@@ -80,6 +80,13 @@ const ShotRecipe kRifle{.length = 0.9, .crack = 1.2, .blastTau = 0.022, .lpStart
                         .tailTau = 0.2, .tailCutoff = 1000, .tailGain = 0.3,
                         .echoes = {{0.045, 0.25}, {0.095, 0.12}, {0.16, 0.06}}, .actionGain = 0.5, .drive = 1.6,
                         .seed = 2};
+// The AK pattern's 7.62x39 mm: a heavier, lower blast than the 5.56 mm rifle, with the clack of
+// its long-stroke carrier.
+const ShotRecipe kAkRifle{.length = 1.0, .crack = 1.25, .blastTau = 0.026, .lpStart = 6800, .lpEnd = 440,
+                          .lpGlide = 0.028, .thumpF0 = 105, .thumpF1 = 44, .thumpTau = 0.075, .thumpGain = 0.8,
+                          .tailTau = 0.24, .tailCutoff = 950, .tailGain = 0.32,
+                          .echoes = {{0.047, 0.26}, {0.1, 0.13}, {0.17, 0.07}}, .actionGain = 0.6, .drive = 1.7,
+                          .seed = 5};
 const ShotRecipe kHeavyRifle{.length = 1.3, .crack = 1.3, .blastTau = 0.032, .lpStart = 6500, .lpEnd = 380,
                              .lpGlide = 0.03, .thumpF0 = 90, .thumpF1 = 38, .thumpTau = 0.09, .thumpGain = 0.9,
                              .tailTau = 0.32, .tailCutoff = 850, .tailGain = 0.35,
@@ -441,6 +448,7 @@ std::vector<Sound> Catalogue() {
         {"shot_pistol", false, [] { return Shot(kPistol); }},
         {"shot_rifle", false, [] { return Shot(kRifle); }},
         {"shot_heavy_rifle", false, [] { return Shot(kHeavyRifle); }},
+        {"shot_ak", false, [] { return Shot(kAkRifle); }},
         {"shot_shotgun", false, [] { return Shot(kShotgun); }},
         {"shot_silenced", false, SilencedShot},
         {"trigger_back", false,
