@@ -74,6 +74,12 @@ AmericanRiffleBoltCarrier::LinearDetectorViaHandle::LinearDetectorViaHandle(
     : handleOfBoltHandle(chargingHandle), boltHandle(boltHandleTransform), minPoint(forwardStop),
       pullRelDirection(pull), _boltCarrier(boltCarrier) {
     if (boltCarrier) boltCarrier->OnBoltHandleMoved.Add(this, &LinearDetectorViaHandle::OnBoltMoved);
+    // The two handles' origins need not line up along the bore: the trail is measured from
+    // where the charging handle rests on its stop with the bolt home, as they are now.
+    if (chargingHandle && boltHandleTransform) {
+        const glm::vec3 rest = forwardStop ? forwardStop->Position() : chargingHandle->Position();
+        restOffset_ = glm::dot(rest - boltHandleTransform->Position(), pullDirection());
+    }
     _linearInteractionDetector = std::make_unique<LinerInteractionDetector>(
         pull, chargingHandle ? &chargingHandle->Owner() : nullptr, provider);
     _linearInteractionDetector->OnInteractionStart.Add(this, &LinearDetectorViaHandle::OnInnerStart);
@@ -121,7 +127,7 @@ float AmericanRiffleBoltCarrier::LinearDetectorViaHandle::Slack() const {
 }
 
 float AmericanRiffleBoltCarrier::LinearDetectorViaHandle::TrailingOffset() const {
-    return glm::dot(handleOfBoltHandle->Position() - boltHandle->Position(), pullDirection());
+    return glm::dot(handleOfBoltHandle->Position() - boltHandle->Position(), pullDirection()) - restOffset_;
 }
 
 void AmericanRiffleBoltCarrier::LinearDetectorViaHandle::TrailBySlack() {

@@ -97,5 +97,6 @@ private:
     TransformDirection pullRelDirection;
     std::unique_ptr<LinerInteractionDetector> _linearInteractionDetector;
     bool pulledToMove_ = false;
+    float restOffset_ = 0.0f; // the trail, along the pull, of the charging handle at rest on its stop
     engine::Handle<AmericanRiffleBoltCarrier> _boltCarrier;
 };

@@ -57,7 +57,7 @@ inline const std::vector<CatalogueGun>& CatalogueGuns() {
          {}, 18},
         {"AR", "Cartridge556", 30, 0.10f, true, SafetySwitch::SafetyMode::SINGLE, "LowerReceiver", "TriggerGuard", "Barrel",
          "FlashHider",
-         {{"Selector", {"Sel_Lock", "Sel_Semi"}}, {"DustCover", {"DustCover_Open", "DustCover_Closed"}}},
+         {{"Selector", {"Sel_Lock", "Sel_Semi"}}, {"DustCover", {"DustCover_Closed", "DustCover_Open"}}},
          {{"Stock", {"Stock_Extended", "Stock_Collapsed"}}, {"BoltCarrier/ChargingHandle", {"Charging_Min"}}}, 19},
     };
     return guns;

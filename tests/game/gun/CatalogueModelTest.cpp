@@ -42,6 +42,9 @@ protected:
 };
 
 TEST_P(CatalogueModel, EveryMeshNodeSitsWhereTheTemplateShowsIt) {
+    // The model shows the American rifle's dust cover open; the gun starts with it shut.
+    if (engine::SceneObject* cover = World().FindObject("Gun/" + G().code + "/DustCover"))
+        if (auto* gate = cover->GetComponent<BulletGate>()) gate->SetOpen(true);
     ExpectTheModelMirrorsItsTemplate(World(), G().code, "Gun/" + G().code, G().minMeshes);
 }
 
