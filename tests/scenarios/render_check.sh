@@ -52,9 +52,10 @@ if grep -q '"bench"' "$src/data/scenes.json"; then
     shots+=("bench-$(basename "$replay" .json | sed 's/^bench_//') bench $frames $replay")
   done
 fi
-# Each catalogue gun's own bench scene ("bench_<id>").
+# Each catalogue gun's own bench scene ("bench_<id>"), from the side and, orbited round behind
+# the stock, from the rear quarter.
 for scene in $(python3 -c 'import json,sys; print(" ".join(n for n in json.load(open(sys.argv[1]))["scenes"] if n.startswith("bench_")))' "$src/data/scenes.json"); do
-  shots+=("$scene $scene 10")
+  shots+=("$scene $scene 10" "$scene-rearquarter $scene 60 $r/bench_rearquarter.json shadow")
 done
 
 shoot() { # data-folder file scene frame replay window

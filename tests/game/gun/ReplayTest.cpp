@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,8 +26,9 @@
 
 namespace {
 
-// Plays a replay of tests/game/gun/replays on the bench and returns the trace's text.
-std::string Play(const std::string& replayName) {
+// Plays a replay of tests/game/gun/replays on a bench scene (at the replay's own frame step,
+// or at `step` when given) and returns the trace's text.
+std::string Play(const std::string& replayName, const std::string& scene = "bench", float step = 0.0f) {
     GunSettings::unlimitedAmmo = false;
     GunSettings::smokeFx = true;
     game::RegisterGameComponents();
@@ -37,16 +40,17 @@ std::string Play(const std::string& replayName) {
     engine::Screen::SetSize(replay->ScreenSize().x, replay->ScreenSize().y);
     const std::filesystem::path trace = std::filesystem::temp_directory_path() / ("bw-" + replayName + ".jsonl");
     {
-        engine::HeadlessHost host((testing_support::SourceDir() / "data").string(), replay->FrameStep());
+        const float frameStep = step > 0.0f ? step : replay->FrameStep();
+        engine::HeadlessHost host((testing_support::SourceDir() / "data").string(), frameStep);
         EXPECT_TRUE(host.Boot());
         engine::ScriptedInputSource input;
         engine::InputSystem::Of(host.GetWorld()).SetSource(&input);
-        EXPECT_TRUE(host.LoadScene("bench"));
+        EXPECT_TRUE(host.LoadScene(scene));
         EXPECT_TRUE(engine::Trace::Open(trace.string()));
         engine::ScriptedReplayInput feed(input);
         int frames = 0;
-        while (replay->BeforeFrame(host.GetWorld(), feed) && frames < 2000) {
-            host.GetWorld().Step(replay->FrameStep());
+        while (replay->BeforeFrame(host.GetWorld(), feed) && frames < 4000) {
+            host.GetWorld().Step(frameStep);
             ++frames;
         }
         engine::Trace::Close();
@@ -141,5 +145,66 @@ TEST(BenchReplay, TheMagazineOutAndInByHandThenDroppedAndReloaded) {
     EXPECT_EQ(ProbeValue(lines, 4), 30);
     EXPECT_EQ(ProbeValue(lines, 5), nlohmann::json::array({0.0, 0.0, 0.0})) << "the reload clip seated it";
 }
+
+// Each catalogue gun's load, fire and reload on its own bench, by hand (finger drags on the
+// parts) and by the simulation buttons (the bench's keys), at 1/30 and at 1/60 s a frame.
+struct GunReplay {
+    const char* gun;
+    const char* how; // "hand" or "buttons"
+    std::vector<std::string> own; // the family's own events the cycle must trace
+};
+
+std::ostream& operator<<(std::ostream& out, const GunReplay& r) { return out << r.gun << "_" << r.how; }
+
+class GunReplays : public ::testing::TestWithParam<GunReplay> {};
+
+// The trace's events in order, the gun's modes apart from the parts' events. A feed and the
+// pistol's hammer are counted, not placed: a rack covers the slide's whole travel in one frame
+// at 1/30 s, and then the two come out in that frame in the carrier's order, not the slide's.
+struct Sequence {
+    std::vector<std::string> parts, modes;
+    std::map<std::string, int> counted;
+    bool operator==(const Sequence&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Sequence& s) {
+    for (const auto& p : s.parts) out << p << " ";
+    out << "| ";
+    for (const auto& m : s.modes) out << m << " ";
+    for (const auto& [name, n] : s.counted) out << "| " << name << " x" << n;
+    return out;
+}
+Sequence Sequences(const std::vector<nlohmann::json>& lines) {
+    Sequence s;
+    for (const auto& l : lines) {
+        const std::string event = l["event"];
+        if (event == "gunMode") s.modes.push_back(l["mode"]);
+        else if (event == "cartridgeFed" || event == "hammer") ++s.counted[event];
+        else if (event != "probe") s.parts.push_back(event);
+    }
+    return s;
+}
+
+TEST_P(GunReplays, LoadFireAndReloadTraceTheSameAtBothFrameSteps) {
+    const GunReplay& r = GetParam();
+    const std::string file = std::string(r.gun) + "_" + r.how + ".json", scene = std::string("bench_") + r.gun;
+    const std::vector<nlohmann::json> at30 = Lines(Play(file, scene, 1.0f / 30.0f));
+    const std::vector<nlohmann::json> at60 = Lines(Play(file, scene, 1.0f / 60.0f));
+    ASSERT_FALSE(at30.empty());
+    EXPECT_EQ(Sequences(at30), Sequences(at60));
+    EXPECT_GE(Named(at30, "cartridgeChambered").size(), 2u) << "loaded, and again after the shot";
+    EXPECT_GE(Named(at30, "shot").size(), 1u);
+    EXPECT_GE(Named(at30, "cartridgeThrown").size(), 1u);
+    EXPECT_EQ(Named(at30, "reloadFinish").size(), 1u);
+    for (const std::string& event : r.own) EXPECT_FALSE(Named(at30, event).empty()) << event;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Guns, GunReplays,
+    ::testing::Values(GunReplay{"P9", "hand", {"hammer", "magazineOut"}}, GunReplay{"P9", "buttons", {"hammer", "magazineOut"}},
+                      GunReplay{"AK", "hand", {"magazineOut"}}, GunReplay{"AK", "buttons", {"magazineOut"}},
+                      GunReplay{"AR", "hand", {"gate", "magazineOut"}}, GunReplay{"AR", "buttons", {"gate", "magazineOut"}},
+                      GunReplay{"SR", "hand", {"boltTurn", "magazineOut"}}, GunReplay{"SR", "buttons", {"boltTurn", "magazineOut"}},
+                      GunReplay{"SG", "hand", {"pump", "cartridgesLoaded"}}, GunReplay{"SG", "buttons", {"pump", "cartridgesLoaded"}}),
+    [](const ::testing::TestParamInfo<GunReplay>& info) { return std::string(info.param.gun) + "_" + info.param.how; });
 
 } // namespace
