@@ -24,6 +24,7 @@
 #include "game/gun/SimpleBulletProvider.h"
 #include "game/gun/Sniper.h"
 #include "game/gun/SniperBoltCarrier.h"
+#include "engine/math/Euler.h"
 #include "game/interaction/RotateHandle.h"
 
 namespace gun_test {
@@ -228,6 +229,19 @@ void AkScenario(BenchRun& r) {
     r.events.Clear();
     if (r.byHand()) r.Fire(0.5f);
     EXPECT_EQ(r.events.Count("shot"), 0) << "at safe the trigger does not fire";
+
+    if (r.byHand()) {
+        // Dragged down, the stock swings about its hinge and folds along the left side.
+        engine::SceneObject* stock = r.World().FindObject("Gun/AK/Stock");
+        ASSERT_NE(stock, nullptr);
+        r.Down(*stock);
+        r.Move(glm::vec2(0.0f, -150.0f), 6);
+        r.Up();
+        ASSERT_TRUE(r.RunUntil([&] { return r.Resting(); }, r.Seconds(2.0f)));
+        r.Frames(r.Seconds(1.0f));
+        const glm::quat folded = engine::EulerToQuat(glm::vec3(0.0f, 180.0f, 0.0f));
+        EXPECT_LT(TurnDegrees(stock->GetTransform().LocalRotation(), folded), 1.0f) << "folded";
+    }
 
     // The muzzle slot tells the gun whether it is silenced.
     engine::SceneObject* brake = r.World().FindObject("Gun/AK/Muzzle/Brake");
