@@ -1,0 +1,177 @@
+#include "game/storage/LoadSavePanel.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/data/DataLibrary.h"
+#include "engine/data/Fields.h"
+#include "engine/data/Instantiate.h"
+#include "engine/ui/ScrollRect.h"
+#include "game/foundation/LateCall.h"
+#include "game/shell/GameManager.h"
+#include "game/shell/PrefManagerSim.h"
+#include "game/shell/ResourceManager.h"
+#include "game/storage/BuildGuns.h"
+#include "game/storage/BuildSlotsHost.h"
+#include "game/storage/SaveAndRestore.h"
+#include "game/storage/SaveBuildTileUI.h"
+#include "game/storage/SlotPreviewFollower.h"
+
+namespace Database {
+
+void LoadSavePanel::DeclareFields(engine::FieldSet<LoadSavePanel>& f) {
+    f.Add("saveBuildTileUIPrefab", &LoadSavePanel::saveBuildTileUIPrefab);
+    f.Add("content", &LoadSavePanel::content);
+    f.Add("scrollRect", &LoadSavePanel::scrollRect);
+    f.Add("previewRotation", &LoadSavePanel::previewRotation);
+    f.AddMethod("Exit", &LoadSavePanel::Exit);
+    f.AddProperty("Initialized", [](const LoadSavePanel& p) { return engine::Json(p.initialized_); });
+    f.AddProperty("tileCount", [](const LoadSavePanel& p) { return engine::Json(p.saveBuildTileUis().size()); });
+    f.AddProperty("previewNames", [](const LoadSavePanel& p) {
+        engine::Json names = engine::Json::array();
+        for (engine::SceneObject* preview : p.previews()) names.push_back(preview ? preview->Name() : std::string());
+        return names;
+    });
+    f.AddProperty("previewsShown", [](const LoadSavePanel& p) {
+        engine::Json shown = engine::Json::array();
+        for (engine::SceneObject* preview : p.previews()) shown.push_back(preview && preview->ActiveSelf());
+        return shown;
+    });
+}
+
+std::vector<SaveBuildTileUI*> LoadSavePanel::saveBuildTileUis() const {
+    std::vector<SaveBuildTileUI*> tiles;
+    for (const auto& tile : saveBuildTileUis_)
+        if (SaveBuildTileUI* t = tile.Get()) tiles.push_back(t);
+    return tiles;
+}
+
+std::vector<engine::SceneObject*> LoadSavePanel::previews() const {
+    std::vector<engine::SceneObject*> out;
+    for (const auto& preview : previews_) out.push_back(preview.Get());
+    return out;
+}
+
+bool LoadSavePanel::active() const { return Owner().ActiveSelf(); }
+
+void LoadSavePanel::SetActive(bool value) {
+    if (value)
+        Owner().SetActive(true);
+    else
+        Exit();
+}
+
+void LoadSavePanel::Exit() {
+    Owner().SetActive(false);
+    OnExit.Raise();
+}
+
+void LoadSavePanel::OnEnabled() {
+    SaveBuildTileUI::OnBuildSaveUpdated.Add(this, &LoadSavePanel::OnBuildSaveUpdated);
+    Init();
+    if (initialized_ || waiting_) return;
+    // The resource manager initialises on its first frame and the workshop places its gun then.
+    waiting_ = true;
+    const engine::Handle<LoadSavePanel> self(this);
+    LateCall::Create(nullptr)->Call(
+        [self] {
+            return !self || (ResourceManager::Instance() && ResourceManager::Instance()->Initialized() &&
+                             IBuildSlotsHost::Current());
+        },
+        [self] {
+            if (!self) return;
+            self->waiting_ = false;
+            if (self->Owner().ActiveInHierarchy()) self->Init();
+        });
+}
+
+void LoadSavePanel::OnDisabled() { SaveBuildTileUI::OnBuildSaveUpdated.Remove(this, &LoadSavePanel::OnBuildSaveUpdated); }
+
+void LoadSavePanel::OnDestroyed() {
+    for (auto& preview : previews_)
+        if (engine::SceneObject* p = preview.Get()) GetWorld().Destroy(*p);
+    previews_.clear();
+}
+
+engine::SceneObject* LoadSavePanel::MakePreview(const engine::TemplateRef& gunPrefab, int index) {
+    const engine::DataLibrary* library = engine::DataLibrary::Current();
+    if (!library || !library->HasTemplate(gunPrefab.name)) return nullptr;
+    engine::SceneObject* copy = engine::Instantiate(gunPrefab, nullptr);
+    if (!copy) return nullptr;
+    copy->SetName(GunUtils::GetGunName(gunId_, index));
+    copy->GetTransform().SetLocalScale(copy->GetTransform().LocalScale() * PREVIEW_SCALE);
+    copy->GetTransform().SetLocalEulerAngles(previewRotation);
+    SaveAndRestore& storage = AttachSaveAndRestore(*copy);
+    storage.SetDisplayOnly(true); // a preview shows its slot and never writes it
+    auto* follower = copy->AddComponent<SlotPreviewFollower>();
+    follower->SetRefreshable(&storage);
+    copy->SetLayerRecursively(5); // the UI layer: only the slots' camera draws it
+    InitBuildGun(*copy);
+    return copy;
+}
+
+void LoadSavePanel::Init() {
+    if (initialized_) return;
+    ResourceManager* resources = ResourceManager::Instance();
+    IBuildSlotsHost* host = IBuildSlotsHost::Current();
+    if (!resources || !resources->Initialized() || !host) return;
+    gunId_ = host->gunId();
+    const auto entry = ResourceManager::GetGunForId(gunId_);
+    if (!entry) {
+        engine::Log::Warning("build slots: gun \"" + gunId_ + "\" is not in the catalogue; the panel shows no slots");
+        initialized_ = true;
+        return;
+    }
+    const engine::DataLibrary* library = engine::DataLibrary::Current();
+    if (!library || !library->HasTemplate(entry->gunPrefab().name))
+        engine::Log::Warning("build slots: gun \"" + gunId_ + "\" has no template \"" + entry->gunPrefab().name +
+                             "\"; its slots show no previews");
+    engine::SceneObject* parent = content.Get() ? content.Get() : &Owner();
+    const auto& builds = entry->gunBuilds();
+    for (std::size_t i = 0; i < builds.size(); ++i) {
+        engine::SceneObject* preview = MakePreview(entry->gunPrefab(), static_cast<int>(i));
+        previews_.emplace_back(preview);
+        SlotPreviewFollower* follower = preview ? preview->GetComponent<SlotPreviewFollower>() : nullptr;
+        SaveBuildTileUI* tile = engine::InstantiateAs<SaveBuildTileUI>(saveBuildTileUIPrefab, parent);
+        if (!tile) {
+            engine::Log::Warning("build slots: the tile template \"" + saveBuildTileUIPrefab.name +
+                                 "\" has no SaveBuildTileUI at its root; slot " + std::to_string(i) + " is not shown");
+            if (preview) preview->SetActive(false);
+            continue;
+        }
+        engine::Transform& t = tile->Owner().GetTransform();
+        t.SetLocalScale(glm::vec3(1.0f));
+        const glm::vec3 local = t.LocalPosition();
+        t.SetLocalPosition({local.x, local.y, 0.0f});
+        if (follower) {
+            follower->SetTarget(tile->gunTarget() ? tile->gunTarget() : &tile->Owner());
+            follower->SetScrollRect(scrollRect.Get());
+        }
+        GunBuild record = builds[i];
+        record.gunId = gunId_;
+        record.index = static_cast<int>(i);
+        tile->Init({record, engine::Handle<SlotPreviewFollower>(follower)});
+        saveBuildTileUis_.emplace_back(tile);
+    }
+    initialized_ = true;
+}
+
+void LoadSavePanel::OnBuildSaveUpdated(SaveBuildTileUI& tile) {
+    if (!initialized_) return;
+    const GunBuild record = tile.viewModel().gunBuild;
+    if (record.gunId != gunId_) return; // another gun's panel
+    auto entry = ResourceManager::GetGunForId(gunId_);
+    if (!entry) return;
+    std::vector<GunBuild> builds = entry->gunBuilds();
+    if (record.index < 0 || record.index >= static_cast<int>(builds.size())) {
+        engine::Log::Warning("build slots: gun \"" + gunId_ + "\" has no slot " + std::to_string(record.index) +
+                             "; the record is not stored");
+        return;
+    }
+    builds[static_cast<std::size_t>(record.index)] = record;
+    entry->SetGunBuilds(std::move(builds));
+    PrefManagerSim::SetLoadedGunIndex(gunId_, record.index);
+    ResourceManager::SaveGunDetails(*entry);
+}
+
+} // namespace Database

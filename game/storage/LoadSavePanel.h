@@ -1,0 +1,82 @@
+// LoadSavePanel: the build slots panel of the workshop. On its first enable (once the resource
+// manager and the hosting workshop, IBuildSlotsHost, are there) it makes one tile per build slot
+// of the workshop's gun (its catalogue entry's gunBuilds) under `content`, each with a preview:
+// a copy of the gun named after the slot ("Gun_" + gun id + "_" + slot), 7.5 times its size, on
+// the UI layer, restored from the slot's stored build and never writing it, kept over the tile
+// by a SlotPreviewFollower while `scrollRect` scrolls. The previews live at the scene root and
+// go with the panel.
+//
+// While enabled it stores every changed slot record (SaveBuildTileUI::OnBuildSaveUpdated): the
+// slot list ("save_gun_builds" + gun id) and the slot as the gun's last loaded build.
+// `active` shows the panel; writing false closes it (Exit, which raises OnExit).
+//
+// Designer fields: "saveBuildTileUIPrefab" (template with a SaveBuildTileUI at its root),
+// "content" (object), "scrollRect" (ScrollRect), "previewRotation" (Euler degrees the previews
+// are turned by, so the slots' camera sees the gun's side). Bind a close button to Exit.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Object.h"
+#include "engine/data/FieldsFwd.h"
+#include "game/foundation/IInitializable.h"
+#include "game/foundation/SharedContracts.h"
+
+#include <glm/vec3.hpp>
+
+#include <string>
+#include <vector>
+
+namespace engine {
+class ScrollRect;
+template <typename T>
+class FieldSet;
+} // namespace engine
+
+namespace Database {
+
+class SaveBuildTileUI;
+
+class LoadSavePanel : public engine::Component, public IInitializable<>, public IActivable {
+public:
+    static constexpr float PREVIEW_SCALE = 7.5f;
+
+    static void DeclareFields(engine::FieldSet<LoadSavePanel>& f);
+
+    bool Initialized() const override { return initialized_; }
+    // Builds the tiles and previews once; nothing (and not initialised) while the resource
+    // manager or the workshop is missing.
+    void Init() override;
+    bool active() const override;
+    void SetActive(bool value) override;
+    void Exit();
+
+    engine::Event<> OnExit;
+
+    std::string gunId() const { return gunId_; }
+    std::vector<SaveBuildTileUI*> saveBuildTileUis() const;
+    // The preview gun of each tile, in slot order (nullptr where the gun has no template).
+    std::vector<engine::SceneObject*> previews() const;
+
+protected:
+    void OnEnabled() override;
+    void OnDisabled() override;
+    void OnDestroyed() override;
+
+private:
+    void OnBuildSaveUpdated(SaveBuildTileUI& tile);
+    engine::SceneObject* MakePreview(const engine::TemplateRef& gunPrefab, int index);
+
+    engine::TemplateRef saveBuildTileUIPrefab;
+    engine::Handle<engine::SceneObject> content;
+    engine::Handle<engine::ScrollRect> scrollRect;
+    glm::vec3 previewRotation{0.0f, 90.0f, 0.0f};
+
+    std::string gunId_;
+    std::vector<engine::Handle<SaveBuildTileUI>> saveBuildTileUis_;
+    std::vector<engine::Handle<engine::SceneObject>> previews_;
+    bool initialized_ = false;
+    bool waiting_ = false;
+};
+
+} // namespace Database
