@@ -6,7 +6,8 @@ class ComponentRegistry;
 
 namespace game {
 
-// SaveAndRestore, and the save-part factories as resources by name.
+// SaveAndRestore, the build slots panel, its tiles, preview follower and bench, and the
+// save-part factories as resources by name.
 void RegisterStorageComponents(engine::ComponentRegistry& registry);
 
 } // namespace game
