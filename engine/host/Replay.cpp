@@ -19,6 +19,7 @@
 #include "engine/input/KeyCode.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
 
@@ -116,8 +117,8 @@ struct ActionSpec {
 constexpr ActionSpec kActions[] = {
     {"wait", false, false},  {"waitSeconds", false, false}, {"down", true, false},  {"move", true, true},
     {"up", true, false},     {"key", false, false},         {"keyDown", false, false}, {"keyUp", false, false},
-    {"probe", false, false}, {"timeScale", false, false},    {"set", false, false},      {"scene", false, false},
-    {"waitScene", false, false},
+    {"text", false, false},  {"probe", false, false},       {"timeScale", false, false}, {"set", false, false},
+    {"scene", false, false}, {"waitScene", false, false},
 };
 } // namespace
 
@@ -235,6 +236,12 @@ bool Replay::ParseStep(const json& j, Step& step, const Bad& bad) {
         if (!NonEmptyString(v)) return fail(where, "expected a key name" + Got(v));
         step.key = v.get<std::string>();
         if (!KeyFromName(step.key)) return fail(where, "unknown key name \"" + step.key + "\"");
+    } else if (name == "text") {
+        step.kind = Step::Text;
+        if (!NonEmptyString(v) || v.get<std::string>().size() > kMaxText ||
+            v.get<std::string>().find('\0') != std::string::npos)
+            return fail(where, "expected text of 1 to " + std::to_string(kMaxText) + " bytes without NUL" + Got(v));
+        step.key = v.get<std::string>();
     } else if (name == "probe") {
         step.kind = Step::Probe;
         if (!v.is_object() || !NonEmptyString(v.value("object", json())) || !NonEmptyString(v.value("property", json())) ||
@@ -537,6 +544,9 @@ bool Replay::BeforeFrame(World& world, IReplayInput& input) {
             pressedKeys_.push_back(step.key);
             return true;
         case Step::KeyDown: input.Key(step.key, true); break;
+        case Step::Text:
+            if (UiSystem* ui = UiSystem::Of(world)) ui->SubmitText(step.key);
+            return true;
         case Step::KeyUp: input.Key(step.key, false); break;
         case Step::Probe:
             if (!RunProbe(world, step)) return false;

@@ -39,6 +39,7 @@ public:
     static constexpr long long kMaxScreen = 16384;                      // pixels, each way
     static constexpr double kMaxPixels = 100000.0;                      // |x| and |y| of a point or offset
     static constexpr double kMaxTimeScale = 100.0;
+    static constexpr std::size_t kMaxText = 1000; // bytes of a text step
 
     // Parses a script; problems are reported with the file and the step ("steps[3].move").
     static std::unique_ptr<Replay> Load(const std::string& path, LoadReport& report);
@@ -61,7 +62,7 @@ public:
 
 private:
     struct Step {
-        enum Kind { Wait, WaitSeconds, Down, Move, Up, Key, KeyDown, KeyUp, Probe, TimeScale, Set, Scene, WaitScene } kind = Wait;
+        enum Kind { Wait, WaitSeconds, Down, Move, Up, Key, KeyDown, KeyUp, Text, Probe, TimeScale, Set, Scene, WaitScene } kind = Wait;
         int finger = 0;
         int frames = 1;
         double number = 0;     // waitSeconds: seconds; timeScale: the scale
@@ -71,7 +72,7 @@ private:
         std::string component; // probe, set
         std::string property;  // probe: the property; set: the field
         nlohmann::json value;  // set
-        std::string key;       // key steps: the key; scene and waitScene steps: the scene's name
+        std::string key;       // key steps: the key; text: the typed text; scene and waitScene steps: the scene's name
         std::string label;  // "steps[3]" for messages
         std::string action; // "move"
         std::string Where() const { return label + "." + action; }

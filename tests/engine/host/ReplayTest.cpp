@@ -9,7 +9,10 @@
 #include "engine/host/Trace.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventHandlers.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -137,7 +140,8 @@ std::vector<std::string> ParseIssues(const std::string& text) {
 // Every mistake is listed with where it is, and a script with any mistake is not played.
 TEST(ReplayTest, MistakesAreListedAndTheScriptIsNotPlayed) {
     const std::string none =
-        "(expected one of wait, waitSeconds, down, move, up, key, keyDown, keyUp, probe, timeScale, set, scene or waitScene)";
+        "(expected one of wait, waitSeconds, down, move, up, key, keyDown, keyUp, text, probe, timeScale, set, scene or "
+        "waitScene)";
     const std::string point =
         "expected [x, y] in pixels from -100000 to 100000, an object path, {\"object\": path, \"offset\": [x, y]} or "
         "{\"ui\": path, \"offset\": [x, y]}";
@@ -202,6 +206,9 @@ TEST(ReplayTest, MistakesAreListedAndTheScriptIsNotPlayed) {
         {R"({"steps": [{"up": 1}]})", {"s.json: steps[0].up: expected true, got 1"}},
         {R"({"steps": [{"key": "Esc"}]})", {"s.json: steps[0].key: unknown key name \"Esc\""}},
         {R"({"steps": [{"keyDown": 5}]})", {"s.json: steps[0].keyDown: expected a key name, got 5"}},
+        {R"({"steps": [{"text": ""}]})", {"s.json: steps[0].text: expected text of 1 to 1000 bytes without NUL, got \"\""}},
+        {R"({"steps": [{"text": "a\u0000b"}]})",
+         {"s.json: steps[0].text: expected text of 1 to 1000 bytes without NUL, got \"a\\u0000b\""}},
         {R"({"steps": [{"finger": 10, "up": true}]})", {"s.json: steps[0].finger: expected a finger from 0 to 9, got 10"}},
         {R"({"steps": [{"probe": {"object": "Gun"}}]})",
          {"s.json: steps[0].probe: expected {\"object\": path, \"component\": type, \"property\": name}"}},
@@ -370,6 +377,33 @@ TEST(ReplayTest, PointsOnUiElementsAreTheCentresOfTheirRectangles) {
     EXPECT_FALSE(behind->Check(scene.world, report));
     ASSERT_EQ(report.Issues().size(), 1u);
     EXPECT_EQ(report.Issues()[0].ToString(), "s.json: steps[0].down: \"Back/Label\" is behind the camera of its canvas");
+}
+
+// Typed text goes to the selected UI element in the frame of its step.
+struct TypedText : engine::Component, engine::ITextInputHandler {
+    std::vector<std::string> typed;
+    void OnTextInput(std::string_view utf8) override { typed.emplace_back(utf8); }
+    void OnKey(engine::UiKey) override {}
+};
+
+TEST(ReplayTest, TextStepsTypeIntoTheSelectedElement) {
+    Scene scene;
+    scene.world.AddSystem<engine::UiSystem>();
+    auto* events = scene.world.CreateObject("EventSystem").AddComponent<engine::EventSystem>();
+    engine::SceneObject& field = scene.world.CreateObject("Field");
+    auto* typed = field.AddComponent<TypedText>();
+    events->SetSelected(&field);
+    auto replay = Parsed(R"({"steps": [{"text": "Scope \u00e9"}, {"wait": 1}, {"text": "2"}]})");
+    ASSERT_TRUE(replay);
+    FakeInput input;
+    std::vector<std::vector<std::string>> typedByFrame;
+    while (replay->BeforeFrame(scene.world, input)) {
+        scene.world.Step(replay->FrameStep());
+        typedByFrame.push_back(typed->typed);
+        typed->typed.clear();
+    }
+    EXPECT_EQ(typedByFrame, (std::vector<std::vector<std::string>>{{"Scope \xC3\xA9"}, {}, {"2"}}));
+    EXPECT_TRUE(input.calls.empty());
 }
 
 // Scaled time does not pass at time scale 0, so a waitSeconds then would never end.
