@@ -112,13 +112,14 @@ namespace {
 // The actions a step may take (exactly one per step) and the other keys each one accepts.
 struct ActionSpec {
     const char* name;
-    bool finger, frames;
+    bool finger, frames, later;
 };
 constexpr ActionSpec kActions[] = {
-    {"wait", false, false},  {"waitSeconds", false, false}, {"down", true, false},  {"move", true, true},
-    {"up", true, false},     {"key", false, false},         {"keyDown", false, false}, {"keyUp", false, false},
-    {"text", false, false},  {"probe", false, false},       {"timeScale", false, false}, {"set", false, false},
-    {"scene", false, false}, {"waitScene", false, false},
+    {"wait", false, false, false},  {"waitSeconds", false, false, false}, {"down", true, false, true},
+    {"move", true, true, true},     {"up", true, false, false},           {"key", false, false, false},
+    {"keyDown", false, false, false}, {"keyUp", false, false, false},     {"text", false, false, false},
+    {"probe", false, false, true},  {"timeScale", false, false, false},   {"set", false, false, true},
+    {"scene", false, false, false}, {"waitScene", false, false, false},
 };
 } // namespace
 
@@ -182,9 +183,10 @@ bool Replay::ParseStep(const json& j, Step& step, const Bad& bad) {
         const std::string& key = it.key();
         if (std::any_of(std::begin(kActions), std::end(kActions), [&](const ActionSpec& a) { return key == a.name; }))
             continue;
-        if (key != "finger" && key != "frames") {
+        if (key != "finger" && key != "frames" && key != "later") {
             ok = fail(label + "." + key, "unknown key");
-        } else if (found.size() == 1 && !(key == "finger" ? action->finger : action->frames)) {
+        } else if (found.size() == 1 &&
+                   !(key == "finger" ? action->finger : key == "frames" ? action->frames : action->later)) {
             const bool vowel = std::string_view("aeiou").find(action->name[0]) != std::string_view::npos;
             ok = fail(label + "." + key, std::string(vowel ? "an " : "a ") + action->name + " step takes no " + key);
         }
@@ -205,6 +207,11 @@ bool Replay::ParseStep(const json& j, Step& step, const Bad& bad) {
     if (j.contains("frames")) {
         if (!WholeIn(j["frames"], 1, kMaxFrames, whole)) return fail(label + ".frames", FramesExpected(1) + Got(j["frames"]));
         step.frames = static_cast<int>(whole);
+    }
+
+    if (j.contains("later")) {
+        if (!j["later"].is_boolean()) return fail(label + ".later", "expected true or false" + Got(j["later"]));
+        step.later = j["later"].get<bool>();
     }
 
     step.action = action->name;
@@ -369,6 +376,7 @@ bool Replay::Check(World& world, LoadReport& report) {
         glm::vec2 point;
         json value;
         if (sceneSwitched && step.kind != Step::Scene) continue;
+        if (step.later) continue; // its object is made while playing; it is found when the step runs
         switch (step.kind) {
         case Step::Down:
         case Step::Move:

@@ -69,6 +69,7 @@ private:
         glm::vec2 point{0};    // a screen point, or the offset from `object`'s screen point
         std::string object;    // a named object: projected through the main camera, probed or set
         bool ui = false;       // a point on `object` as a UI element: its rectangle's centre
+        bool later = false;    // `object` is made while playing: found when the step runs, not checked before
         std::string component; // probe, set
         std::string property;  // probe: the property; set: the field
         nlohmann::json value;  // set

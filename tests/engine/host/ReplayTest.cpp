@@ -206,6 +206,8 @@ TEST(ReplayTest, MistakesAreListedAndTheScriptIsNotPlayed) {
         {R"({"steps": [{"up": 1}]})", {"s.json: steps[0].up: expected true, got 1"}},
         {R"({"steps": [{"key": "Esc"}]})", {"s.json: steps[0].key: unknown key name \"Esc\""}},
         {R"({"steps": [{"keyDown": 5}]})", {"s.json: steps[0].keyDown: expected a key name, got 5"}},
+        {R"({"steps": [{"wait": 1, "later": true}]})", {"s.json: steps[0].later: a wait step takes no later"}},
+        {R"({"steps": [{"down": [1, 1], "later": 1}]})", {"s.json: steps[0].later: expected true or false, got 1"}},
         {R"({"steps": [{"text": ""}]})", {"s.json: steps[0].text: expected text of 1 to 1000 bytes without NUL, got \"\""}},
         {R"({"steps": [{"text": "a\u0000b"}]})",
          {"s.json: steps[0].text: expected text of 1 to 1000 bytes without NUL, got \"a\\u0000b\""}},
@@ -377,6 +379,30 @@ TEST(ReplayTest, PointsOnUiElementsAreTheCentresOfTheirRectangles) {
     EXPECT_FALSE(behind->Check(scene.world, report));
     ASSERT_EQ(report.Issues().size(), 1u);
     EXPECT_EQ(report.Issues()[0].ToString(), "s.json: steps[0].down: \"Back/Label\" is behind the camera of its canvas");
+}
+
+// A step marked "later" names an object made while the replay plays: it is not checked before
+// the first frame, and is found when the step runs (or stops the run then, like a lost target).
+TEST(ReplayTest, LaterStepsFindObjectsMadeWhilePlaying) {
+    Scene scene;
+    auto replay = Parsed(R"({"steps": [{"wait": 1}, {"down": "Tile", "later": true}, {"up": true},
+        {"probe": {"object": "Gone", "property": "active"}, "later": true}]})");
+    ASSERT_TRUE(replay);
+    engine::LoadReport report;
+    EXPECT_TRUE(replay->Check(scene.world, report));
+    EXPECT_TRUE(report.Issues().empty());
+    FakeInput input;
+    std::vector<std::vector<std::string>> frames;
+    while (replay->BeforeFrame(scene.world, input)) {
+        if (frames.empty()) scene.world.CreateObject("Tile").GetTransform().SetPosition({0, 0, 5});
+        frames.push_back(std::move(input.calls));
+        input.calls.clear();
+        scene.world.Step(replay->FrameStep());
+    }
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_EQ(frames[1], (std::vector<std::string>{"down 0 640,360"}));
+    ASSERT_EQ(replay->Failures().Issues().size(), 1u);
+    EXPECT_EQ(replay->Failures().Issues()[0].ToString(), "s.json: steps[3].probe: no object \"Gone\"");
 }
 
 // Typed text goes to the selected UI element in the frame of its step.
