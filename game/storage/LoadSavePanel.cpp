@@ -139,6 +139,7 @@ void LoadSavePanel::Init() {
             if (preview) preview->SetActive(false);
             continue;
         }
+        tile->Owner().SetName("Slot_" + std::to_string(i));
         engine::Transform& t = tile->Owner().GetTransform();
         t.SetLocalScale(glm::vec3(1.0f));
         const glm::vec3 local = t.LocalPosition();

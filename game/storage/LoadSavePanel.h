@@ -1,6 +1,7 @@
 // LoadSavePanel: the build slots panel of the workshop. On its first enable (once the resource
 // manager and the hosting workshop, IBuildSlotsHost, are there) it makes one tile per build slot
-// of the workshop's gun (its catalogue entry's gunBuilds) under `content`, each with a preview:
+// of the workshop's gun (its catalogue entry's gunBuilds) under `content`, named "Slot_" + slot,
+// each with a preview:
 // a copy of the gun named after the slot ("Gun_" + gun id + "_" + slot), 7.5 times its size, on
 // the UI layer, restored from the slot's stored build and never writing it, kept over the tile
 // by a SlotPreviewFollower while `scrollRect` scrolls. The previews live at the scene root and
