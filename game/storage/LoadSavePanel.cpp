@@ -6,6 +6,9 @@
 #include "engine/data/DataLibrary.h"
 #include "engine/data/Fields.h"
 #include "engine/data/Instantiate.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "game/foundation/LateCall.h"
 #include "game/shell/GameManager.h"
@@ -17,6 +20,11 @@
 #include "game/storage/SaveBuildTileUI.h"
 #include "game/storage/SlotPreviewFollower.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include <glm/trigonometric.hpp>
+
 namespace Database {
 
 void LoadSavePanel::DeclareFields(engine::FieldSet<LoadSavePanel>& f) {
@@ -24,6 +32,9 @@ void LoadSavePanel::DeclareFields(engine::FieldSet<LoadSavePanel>& f) {
     f.Add("content", &LoadSavePanel::content);
     f.Add("scrollRect", &LoadSavePanel::scrollRect);
     f.Add("previewRotation", &LoadSavePanel::previewRotation);
+    f.Add("_slotsCamera", &LoadSavePanel::_slotsCamera);
+    f.Add("_canvas", &LoadSavePanel::_canvas);
+    f.Add("_canvasUnitsPerMetre", &LoadSavePanel::_canvasUnitsPerMetre);
     f.AddMethod("Exit", &LoadSavePanel::Exit);
     f.AddProperty("Initialized", [](const LoadSavePanel& p) { return engine::Json(p.initialized_); });
     f.AddProperty("tileCount", [](const LoadSavePanel& p) { return engine::Json(p.saveBuildTileUis().size()); });
@@ -91,6 +102,16 @@ void LoadSavePanel::OnDestroyed() {
     for (auto& preview : previews_)
         if (engine::SceneObject* p = preview.Get()) GetWorld().Destroy(*p);
     previews_.clear();
+}
+
+void LoadSavePanel::OnLateFrame() {
+    engine::Camera* camera = _slotsCamera.Get();
+    engine::Canvas* canvas = _canvas.Get();
+    if (!camera || !canvas || _canvasUnitsPerMetre <= 0.0f || canvas->PlaneDistance() <= 0.0f) return;
+    const float height = canvas->Rect().GetRect().height; // canvas units, whatever the field of view
+    if (height <= 0.0f) return;
+    const float fov = glm::degrees(2.0f * std::atan(height / (2.0f * _canvasUnitsPerMetre * canvas->PlaneDistance())));
+    if (std::abs(fov - camera->FieldOfView()) > 1e-3f) camera->SetFieldOfView(std::clamp(fov, 1.0f, 170.0f));
 }
 
 engine::SceneObject* LoadSavePanel::MakePreview(const engine::TemplateRef& gunPrefab, int index) {

@@ -13,7 +13,10 @@
 //
 // Designer fields: "saveBuildTileUIPrefab" (template with a SaveBuildTileUI at its root),
 // "content" (object), "scrollRect" (ScrollRect), "previewRotation" (Euler degrees the previews
-// are turned by, so the slots' camera sees the gun's side). Bind a close button to Exit.
+// are turned by, so the slots' camera sees the gun's side), "_slotsCamera" (Camera) and
+// "_canvas" (its Canvas, placed in front of it) with "_canvasUnitsPerMetre": while shown, the
+// camera's field of view keeps that many canvas units to a metre at the canvas, so the previews
+// keep their size on the tiles in any window shape. Bind a close button to Exit.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -29,6 +32,8 @@
 #include <vector>
 
 namespace engine {
+class Camera;
+class Canvas;
 class ScrollRect;
 template <typename T>
 class FieldSet;
@@ -63,6 +68,7 @@ protected:
     void OnEnabled() override;
     void OnDisabled() override;
     void OnDestroyed() override;
+    void OnLateFrame() override;
 
 private:
     void OnBuildSaveUpdated(SaveBuildTileUI& tile);
@@ -72,6 +78,9 @@ private:
     engine::Handle<engine::SceneObject> content;
     engine::Handle<engine::ScrollRect> scrollRect;
     glm::vec3 previewRotation{0.0f, 90.0f, 0.0f};
+    engine::Handle<engine::Camera> _slotsCamera;
+    engine::Handle<engine::Canvas> _canvas;
+    float _canvasUnitsPerMetre = 0.0f; // 0: the camera keeps its own field of view
 
     std::string gunId_;
     std::vector<engine::Handle<SaveBuildTileUI>> saveBuildTileUis_;

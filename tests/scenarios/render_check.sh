@@ -86,4 +86,5 @@ for shot in "${shots[@]}"; do
   fi
 done
 bash "$src/tests/scenarios/shots/shell.sh" "$bin" "$src" "$out" # the shell screens, landscape and portrait
+bash "$src/tests/scenarios/shots/slots.sh" "$bin" "$src" "$out" # the build slots panel with three previews
 echo "render_check: ok ($out)"
