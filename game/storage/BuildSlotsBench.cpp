@@ -83,7 +83,12 @@ void BuildSlotsBench::Place() {
     }
     const BuildLoadGunDetails& details = GameManager::loadedGunDetails;
     const int index = details.gunId == _gunId ? details.loadIndex : PrefManagerSim::GetLoadedGunIndex(_gunId);
-    gun_ = SpawnBuildGun(entry->gunPrefab(), &Owner(), _gunId, index, BuildGunUse::Live, _ignoreNames);
+    // At the scene root, where the paths of its objects are the paths of its saved nodes.
+    gun_ = SpawnBuildGun(entry->gunPrefab(), nullptr, _gunId, index, BuildGunUse::Live, _ignoreNames);
+    if (engine::SceneObject* gun = gun_.Get()) {
+        gun->GetTransform().SetPosition(GetTransform().Position());
+        gun->GetTransform().SetRotation(GetTransform().Rotation());
+    }
 }
 
 void BuildSlotsBench::LoadTheBuild(int index) {

@@ -1,6 +1,6 @@
 // BuildSlotsBench: the build slots' own bench, a small stand-in of the workshop that hosts the
 // build slots panel in a scene of its own (the replays and the render check use it). It places
-// the gun `_gunId` under itself for the build GameManager's load details name (or, when the
+// the gun `_gunId` at its own pose, at the scene root, for the build GameManager's load details name (or, when the
 // scene was opened directly, the gun's last loaded build), restored from storage, and hosts the
 // panel (IBuildSlotsHost): loading a slot reloads `_scene` with that build.
 //

@@ -28,6 +28,7 @@
 #include "game/storage/SaveBuildTileUI.h"
 #include "game/storage/SavedStateBroadcast.h"
 #include "game/storage/SlotPreviewFollower.h"
+#include "support/DesignerFields.h"
 #include "support/SourceDir.h"
 #include "support/TempFolder.h"
 
@@ -254,12 +255,13 @@ TEST_P(SlotsPanelTest, TheRateQuestionComesOnceAndItsLinkIsEncoded) {
     EXPECT_FALSE(DataManager::HasKey("dontShowAgain"));
 
     DataManager::SetInt("canShow", 0);
+    EXPECT_TRUE(testing_support::ReadDesignerFields(Tile(0), engine::Json::parse(R"({"packageName": "org.bolt works&x=1#y"})")).empty());
     Tile(0).Save();
     host->RunFrames(1);
     Answer(true);
     const auto& urls = engine::Services::LocalPlatformService()->openedUrls;
     ASSERT_EQ(urls.size(), 1u);
-    EXPECT_EQ(urls[0], "https://store.boltworks.example/details?id=org.boltworks.game");
+    EXPECT_EQ(urls[0], "https://store.boltworks.example/details?id=org.bolt%20works%26x%3D1%23y");
     EXPECT_EQ(DataManager::GetInt("dontShowAgain"), 1);
     DataManager::SetInt("canShow", 0);
     Tile(0).Save(); // "dontShowAgain" is there: no question at all
