@@ -7,6 +7,7 @@
 #include "game/foundation/FoundationRegistration.h"
 #include "game/gun/GunRegistration.h"
 #include "game/interaction/InteractionRegistration.h"
+#include "game/range/RangeRegistration.h"
 #include "game/shell/ShellRegistration.h"
 #include "game/storage/StorageRegistration.h"
 #include "game/workshop/WorkshopRegistration.h"
@@ -21,6 +22,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     RegisterShellComponents(registry);
     RegisterStorageComponents(registry);
     RegisterWorkshopComponents(registry);
+    RegisterRangeComponents(registry);
 }
 
 void RegisterGameComponents() { RegisterGameComponents(engine::ComponentRegistry::Global()); }

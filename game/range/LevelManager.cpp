@@ -1,0 +1,258 @@
+#include "game/range/LevelManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/data/DataLibrary.h"
+#include "engine/data/Fields.h"
+#include "engine/data/Instantiate.h"
+#include "engine/persist/PreferenceStore.h"
+#include "game/foundation/LateCall.h"
+#include "game/gun/Gun.h"
+#include "game/range/FPSGun.h"
+#include "game/range/GunHand.h"
+#include "game/range/PlayerController.h"
+#include "game/range/Target.h"
+#include "game/range/TargetManagerScript.h"
+#include "game/shell/PersistentKeys.h"
+#include "game/shell/ResourceManager.h"
+#include "game/shell/SceneLoader.h"
+
+namespace GamePlay {
+
+void LevelManager::RangeRig::DeclareFields(engine::FieldSet<RangeRig>& f) {
+    f.Add("gunId", &RangeRig::gunId);
+    f.Add("hand", &RangeRig::hand);
+    f.AddCustom("gunRelativeTransform", [](RangeRig& r, const engine::Json& j, engine::FieldReader& reader) {
+        return ReadRelativeTransform(j, r.gunRelativeTransform, reader);
+    });
+    f.Add("defaultData", &RangeRig::defaultData);
+    f.Add("conditionAndData", &RangeRig::conditionAndData);
+}
+
+void LevelManager::DeclareFields(engine::FieldSet<LevelManager>& f) {
+    f.Add("_player", &LevelManager::_player);
+    f.Add("_helpAnimator", &LevelManager::_helpAnimator);
+    f.Add("_helpOverlay", &LevelManager::_helpOverlay);
+    f.Add("_rangeRigs", &LevelManager::_rangeRigs);
+    f.Add("_weaponLayer", &LevelManager::_weaponLayer);
+    f.AddProperty("CurrentState", [](const LevelManager& m) { return engine::Json(engine::EnumToString(m.CurrentState())); });
+    f.AddProperty("Score", [](const LevelManager& m) { return engine::Json(m.Score()); });
+    f.AddProperty("ShootedTargets", [](const LevelManager& m) { return engine::Json(m.ShootedTargets); });
+    f.AddProperty("TimeLeftToGameOver", [](const LevelManager& m) { return engine::Json(m.TimeLeftToGameOver); });
+    f.AddProperty("RewardedCoins", [](const LevelManager& m) { return engine::Json(m.RewardedCoins); });
+    f.AddProperty("HeadShots", [](const LevelManager& m) { return engine::Json(m.SpecialShotCount(SpecialShot::HeadShot)); });
+    f.AddProperty("Perfects", [](const LevelManager& m) { return engine::Json(m.SpecialShotCount(SpecialShot::Perfect)); });
+    f.AddProperty("LevelNo", [](const LevelManager& m) { return engine::Json(m.Level().LevelNo()); });
+    f.AddProperty("GunId", [](const LevelManager& m) { return engine::Json(m.ShootingRangeDetails().gunId); });
+    f.AddProperty("IsGameLoaded", [](const LevelManager& m) { return engine::Json(m.IsGameLoaded()); });
+}
+
+int LevelManager::SpecialShotCount(SpecialShot s) const {
+    auto it = _specialShots.find(s);
+    return it == _specialShots.end() ? 0 : it->second;
+}
+
+::GunHand* LevelManager::GunHand() const { return _player ? _player->GunHand() : nullptr; }
+
+void LevelManager::SetIsGameLoaded(bool loaded) {
+    if (loaded == _isGameLoaded) return;
+    if (!loaded) throw std::logic_error("IsGameLoaded cannot be set back to false");
+    _isGameLoaded = true;
+    GameLoaded.Raise();
+}
+
+void LevelManager::SetScore(int score) {
+    if (score == _score) return;
+    _score = score;
+    ScoreChanged.Raise(score);
+}
+
+void LevelManager::SetIsTimerMode(bool timed) {
+    if (!timed) TimeLeftToGameOver = -1.0f;
+}
+
+std::optional<ShootingRangeLoadDetails> LevelManager::ChooseDetails() const {
+    const ShootingRangeLoadDetails& brought = GameManager::MShootingRangeLoadDetails;
+    if (brought.level && ResourceManager::GetGunForId(brought.gunId)) return brought;
+
+    // Opened without a gun from the workshop: the gun last chosen, then any gun that can be built.
+    std::vector<std::string> ids;
+    auto& prefs = engine::PreferenceStore::Current();
+    ids.push_back(prefs.GetString(PersistentKeys::SelectedGun.name, PersistentKeys::SelectedGun.defaultValue));
+    for (const auto& gun : ResourceManager::gunsDetails()) ids.push_back(gun.Id());
+    for (const std::string& id : ids) {
+        auto gun = ResourceManager::GetGunForId(id);
+        std::optional<::Level> level = ResourceManager::GetLevelForGun(id);
+        const engine::DataLibrary* library = engine::DataLibrary::Current();
+        if (!gun || !level || !library || !library->HasTemplate(gun->gunPrefab().name))
+            continue;
+        ShootingRangeLoadDetails d;
+        d.gunId = id;
+        d.loadIndex = prefs.GetInt(PersistentKeys::WithId(PersistentKeys::LastLoaded.name, id),
+                                   PersistentKeys::LastLoaded.defaultValue);
+        d.level = level;
+        engine::Log::Warning("ShootingRange: no gun was brought from the workshop; playing gun \"" + id +
+                             "\" stage " + std::to_string(level->LevelNo()));
+        return d;
+    }
+    return std::nullopt;
+}
+
+void LevelManager::OnCreated() {
+    instance_ = this;
+    std::optional<ShootingRangeLoadDetails> details = ChooseDetails();
+    if (!details) {
+        engine::Log::Error("ShootingRange: no gun with range stages can be built; back to the gun selection");
+        SceneLoader::LoadScene("SelectionScene", "Loading");
+        return;
+    }
+    SetUp(*details);
+}
+
+void LevelManager::SetUp(const ShootingRangeLoadDetails& details) {
+    if (setUp_) return;
+    setUp_ = true;
+    details_ = details;
+    auto entry = ResourceManager::GetGunForId(details.gunId);
+    engine::SceneObject* gunObject = entry ? engine::Instantiate(entry->gunPrefab()) : nullptr;
+    ::Gun* gun = gunObject ? gunObject->GetComponent<::Gun>() : nullptr;
+    if (!gun) {
+        engine::Log::Error("ShootingRange: gun \"" + details.gunId + "\" cannot be built");
+        if (gunObject) GetWorld().Destroy(*gunObject);
+        SceneLoader::LoadScene("SelectionScene", "Loading");
+        return;
+    }
+    gunObject->SetName(details.GunName());
+    if (const GunDetails* d = ResourceManager::GunDetailsForTemplate(entry->gunPrefab())) gun->SetGunDetails(*d);
+    gun_ = gun;
+    gun->Init();
+
+    level_ = details.level.value_or(::Level{});
+    TimeLeftToGameOver = level_.MGamePlaySettings().NoTime() ? -1.0f : level_.MGamePlaySettings().GamePlayTime();
+
+    engine::SceneObject* tmObject = engine::Instantiate(level_.MEnvironmentSetup().TargetManagerPref());
+    ::TargetManagerScript* tm = tmObject ? tmObject->GetComponent<::TargetManagerScript>() : nullptr;
+    if (tm) {
+        targetManager_ = tm;
+        tm->Init();
+        tm->TargetDamaged.Add(this, &LevelManager::OnTargetDamaged);
+        tm->TargetDied.Add(this, &LevelManager::OnTargetDied);
+    } else {
+        engine::Log::Error("ShootingRange: stage " + std::to_string(level_.LevelNo()) + ": target manager \"" +
+                           level_.MEnvironmentSetup().TargetManagerPref().name + "\" has no TargetManagerScript");
+    }
+
+    const engine::Handle<LevelManager> self(this);
+    const engine::Handle<::Gun> g(gun);
+    LateCall::Create(&Owner())->Call([self, g] { return !self || !g || g->Initialized(); },
+                                     [self, g] {
+                                         if (self && g) self->OnGunInitialized();
+                                     });
+}
+
+void LevelManager::GiveRangeRig(::Gun& gun) {
+    const RangeRig* rig = nullptr;
+    for (const RangeRig& r : _rangeRigs)
+        if (r.gunId == details_.gunId) rig = &r;
+    if (!rig)
+        for (const RangeRig& r : _rangeRigs)
+            if (r.gunId.empty()) rig = &r;
+    if (!rig) return;
+    ::GunHand* hand = engine::InstantiateAs<::GunHand>(rig->hand, &gun.Owner());
+    if (!hand) {
+        engine::Log::Error("ShootingRange: hand rig \"" + rig->hand.name + "\" has no GunHand at its root");
+        return;
+    }
+    hand->Owner().SetActive(false);
+    hand->GunRelativeTransform() = rig->gunRelativeTransform;
+    auto* provider = gun.Owner().AddComponent<BuildBaseGunFpsDataProvider>();
+    provider->Set(hand, rig->defaultData, rig->conditionAndData);
+}
+
+void LevelManager::OnGunInitialized() {
+    ::Gun* gun = gun_.Get();
+    if (!gun) return;
+    if (!SelectedGunFpsData(*gun).hand) GiveRangeRig(*gun);
+    ::GunHand* hand = SelectedGunFpsData(*gun).hand.Get();
+    ::Player* player = _player.Get();
+    if (!hand || !player) {
+        engine::Log::Error("ShootingRange: gun \"" + details_.gunId + "\" has no hand rig (or the scene no player); "
+                           "the stage cannot start");
+        return;
+    }
+    hand->Owner().SetParent(nullptr, true);
+    hand->Owner().SetActive(true);
+    gun->SetInteraction(false);
+    gun->Owner().SetLayerRecursively(_weaponLayer);
+    FPSGun* fps = FPSGun::CreateFrom(*gun);
+    hand->SetFPSGun(fps);
+    player->SetGunHand(hand);
+    SetIsGameLoaded(true);
+    StartTheGame();
+}
+
+void LevelManager::OnFirstFrame() {
+    if (!setUp_) return;
+    if (level_.LevelNo() == 1 || level_.LevelNo() == 2) {
+        if (engine::SceneObject* overlay = _helpOverlay.Get()) overlay->SetActive(true);
+        if (engine::Animator* help = _helpAnimator.Get()) {
+            help->Owner().SetActive(true);
+            help->SetBool("showHelp", true);
+        }
+    }
+}
+
+void LevelManager::StartTheGame() {
+    if (_currentState != State::None) return;
+    if (::TargetManagerScript* tm = targetManager_.Get()) tm->StartCreating();
+    _currentState = State::Playing;
+    GameStarted.Raise();
+}
+
+void LevelManager::OnFrame() {
+    if (_currentState != State::Playing || TimeLeftToGameOver < 0.0f) return;
+    TimeLeftToGameOver = std::max(0.0f, TimeLeftToGameOver - GetWorld().GetTime().deltaTime);
+    if (TimeLeftToGameOver <= 0.0f) OverTheGame(IsWin(_score, level_.PointsNeededToCompleteLevel()));
+}
+
+void LevelManager::OverTheGame(bool win) {
+    if (_currentState == State::Over) return;
+    if (::TargetManagerScript* tm = targetManager_.Get()) tm->StopCreating();
+    if (::Player* player = _player.Get()) player->SetDragPanel(nullptr);
+    if (win && !ResourceManager::IsLevelCompletedForGun(details_.gunId, level_.LevelNo()))
+        RewardedCoins = std::max(0, ResourceManager::CompleteLevelForGun(details_.gunId, level_));
+    _currentState = State::Over;
+    GameOver.Raise(win);
+    if (win) OnGameOver.Raise();
+}
+
+void LevelManager::OnTargetDamaged(::Target*, Part* part) {
+    if (!part) return;
+    const float points = part->Points();
+    if (!std::isfinite(points)) return;
+    SetScore(_score + static_cast<int>(std::trunc(std::clamp(points, -1e9f, 1e9f))));
+}
+
+void LevelManager::OnTargetDied(::Target* target, Part* part) {
+    ShootedTargets += 1;
+    if (!part) return;
+    SpecialShot shot = SpecialShot::None;
+    if (part->PartType() == PartType::Head) shot = SpecialShot::HeadShot;
+    else if (part->PartType() == PartType::Center) shot = SpecialShot::Perfect;
+    if (shot == SpecialShot::None) return;
+    _specialShots[shot] += 1;
+    TargetShot.Raise(target, shot);
+}
+
+void LevelManager::OnDestroyed() {
+    if (instance_.Get() == this) instance_ = nullptr;
+}
+
+} // namespace GamePlay
