@@ -36,6 +36,7 @@ void RegisterRangeComponents(engine::ComponentRegistry& registry) {
     registry.Add<GameOverPanel>("GameOverPanel");
     registry.Add<HealthBarScript>("HealthBarScript");
     registry.Add<PausePannelScript>("PausePannelScript");
+    registry.Add<HelpOverlay>("HelpOverlay");
     registry.Add<PressButton>("PressButton");
     registry.Add<ToggleButton>("ToggleButton");
     registry.Add<UIManagerForLevelChooser>("UIManagerForLevelChooser");

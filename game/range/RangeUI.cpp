@@ -17,7 +17,9 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/anim/Animator.h"
 #include "game/foundation/LateCall.h"
+#include "game/foundation/TransformCoroutine.h"
 #include "game/interaction/DragPanel.h"
 #include "game/range/FPSGun.h"
 #include "game/range/GunHand.h"
@@ -330,6 +332,7 @@ void GameOverPanel::DeclareFields(engine::FieldSet<GameOverPanel>& f) {
     f.Add("_currentLevelTxt", &GameOverPanel::_currentLevelTxt);
     f.Add("_nextOrTryAgainBtn", &GameOverPanel::_nextOrTryAgainBtn);
     f.Add("_rewardGroup", &GameOverPanel::_rewardGroup);
+    f.Add("_resultTxt", &GameOverPanel::_resultTxt);
     f.AddMethod("OnClickMenu", &GameOverPanel::OnClickMenu);
     f.AddMethod("OnClickNextOrTryAgain", &GameOverPanel::OnClickNextOrTryAgain);
     f.AddProperty("IsWin", [](const GameOverPanel& p) { return engine::Json(p.IsWin); });
@@ -340,6 +343,7 @@ void GameOverPanel::OnEnabled() {
     if (!level) return;
     const int levelNo = level->Level().LevelNo();
     SetText(_currentLevelTxt, "Stage " + std::to_string(levelNo));
+    SetText(_resultTxt, IsWin ? "Stage Complete!" : "Out of Time");
     SetText(_targetTxt, std::to_string(level->ShootedTargets));
     SetText(_scoreTxt, std::to_string(level->Score()));
     SetText(_headShotTxt, std::to_string(level->SpecialShotCount(SpecialShot::HeadShot)));
@@ -460,6 +464,20 @@ void HealthBarScript::OnDead() {
     for (const auto& h : disablAtDeadImages)
         if (engine::SceneObject* o = h.Get()) o->SetActive(false);
     StartFading(true);
+}
+
+// ---------------------------------------------------------------- HelpOverlay
+
+void HelpOverlay::DeclareFields(engine::FieldSet<HelpOverlay>& f) { f.AddMethod("Close", &HelpOverlay::Close); }
+
+void HelpOverlay::Close() {
+    if (auto* anim = Owner().GetComponent<engine::Animator>()) anim->SetBool("showHelp", false);
+    const engine::Handle<engine::SceneObject> self(&Owner());
+    // Put away once its fade has run.
+    auto* wait = TransformCoroutine::Create(nullptr, true);
+    wait->Delay(0.3f, [self] {
+        if (self) self->SetActive(false);
+    });
 }
 
 // ---------------------------------------------------------------- PausePannelScript

@@ -10,7 +10,7 @@
 // "_healBarPanelRect", "_gameOverPanel"; GamePlayPanel "_fireBtn", "_bulletTxt", "_timerTxt",
 // "_scoreTxt", "_currentLevelText", "_aimBtn", "_sliderSense", "dragPanel", "_pausePanel";
 // GameOverPanel "_scoreTxt", "_targetTxt", "_headShotTxt", "_perfectTxt", "_rewardTxt",
-// "_currentLevelTxt", "_nextOrTryAgainBtn", "_rewardGroup"; HealthBarScript "targetHeight",
+// "_currentLevelTxt", "_nextOrTryAgainBtn", "_rewardGroup", "_resultTxt"; HealthBarScript "targetHeight",
 // "targetOffset", "slider", "graphicsImages", "disablAtDeadImages", "animlerbRate", "hideTimer";
 // PressButton "onPointerDown", "onPointerUp"; ToggleButton "_checkedGO", "AutoControl".
 #pragma once
@@ -169,6 +169,7 @@ protected:
 
 private:
     engine::Handle<engine::Text> _scoreTxt, _targetTxt, _headShotTxt, _perfectTxt, _rewardTxt, _currentLevelTxt;
+    engine::Handle<engine::Text> _resultTxt; // optional: "Stage Complete!" or "Out of Time"
     engine::Handle<engine::Button> _nextOrTryAgainBtn;
     engine::Handle<engine::SceneObject> _rewardGroup;
 };
@@ -203,6 +204,13 @@ private:
     float _elaspedTime = 0.0f;
     std::vector<engine::Color> _imageToColorDict;
     engine::Routine fade_;
+};
+
+// The help overlay of the first stages: its close button fades it out and puts it away.
+class HelpOverlay : public engine::Component {
+public:
+    static void DeclareFields(engine::FieldSet<HelpOverlay>& f);
+    void Close();
 };
 
 class PausePannelScript : public engine::Component {
