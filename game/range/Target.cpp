@@ -66,7 +66,9 @@ void Target::OnFirstFrame() {
         IHealthBarManager* manager = healthBarManagerOverride ? healthBarManagerOverride : CurrentHealthBarManager();
         if (manager) healthBar_ = manager->GetNewHealthBar();
         if (healthBar_) {
-            healthBarOwner_ = dynamic_cast<engine::Component*>(healthBar_);
+            auto* component = dynamic_cast<engine::Component*>(healthBar_);
+            healthBarOwner_ = component;
+            barIsComponent_ = component != nullptr;
             healthBar_->Init(GetTransform().Position(), 1.0f);
         }
     } else {
@@ -111,7 +113,7 @@ void Target::Die(Part* part) {
     OnDie();
     animating_ = true;
     SetPartsActive(false);
-    if (healthBar_ && healthBarOwner_) healthBar_->OnDead();
+    if (HasHealthBar()) healthBar_->OnDead();
     healthBar_ = nullptr;
     Died.Raise(this, part);
 }
@@ -144,7 +146,7 @@ void Target::OnCompleteShootAnim() {
 
 void Target::OnFrame() {
     if (!_haveHealth || health_ == _health || IsShooted()) return;
-    if (healthBar_ && healthBarOwner_)
+    if (HasHealthBar())
         healthBar_->UpdateHealth(GetTransform().Position() + glm::vec3(0.0f, 2.0f, 0.0f),
                                  _health > 0.0f ? health_ / _health : 0.0f);
 }

@@ -122,8 +122,11 @@ private:
     State currentState_ = State::None;
     bool animating_ = false;
     float health_ = std::numeric_limits<float>::infinity();
-    engine::Handle<engine::Component> healthBarOwner_; // the bar's component, read empty once gone
+    // The bar, and its component when it is one (read empty once the bar is gone).
+    bool HasHealthBar() const { return healthBar_ && (!barIsComponent_ || healthBarOwner_); }
+    engine::Handle<engine::Component> healthBarOwner_;
     IHealthBar* healthBar_ = nullptr;
+    bool barIsComponent_ = false;
     std::vector<engine::Handle<Part>> parts_;
 };
 
