@@ -8,6 +8,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/data/Fields.h"
+#include "engine/host/Trace.h"
 #include "engine/data/Instantiate.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -83,6 +84,7 @@ void FPSGun::Reload() {
     if (CurrentBullet == MaxBullet) throw std::logic_error("FPSGun: the magazine is full");
     if (attacking_) throw std::logic_error("FPSGun: cannot reload while firing");
     CurrentBullet = MaxBullet;
+    engine::Trace::EmitWith("rangeReload", [&](auto& j) { j["bullets"] = CurrentBullet; });
     if (auto* panel = GamePlay::GamePlayPanel::Instance()) panel->UpdateBulletText();
 }
 
@@ -100,17 +102,30 @@ void FPSGun::Shoot() {
     Shooted.Raise();
 }
 
-void FPSGun::DryShoot() { DryShooted.Raise(); }
+void FPSGun::DryShoot() {
+    engine::Trace::Emit("rangeDryShot");
+    DryShooted.Raise();
+}
 
 bool FPSGun::CastBullet() {
     engine::Camera* camera = engine::Camera::Main();
     if (!camera) return false;
+    engine::SceneObject* struck = nullptr;
+    struct Report {
+        engine::SceneObject*& struck;
+        ~Report() {
+            engine::Trace::EmitWith("rangeShot", [&](auto& j) {
+                j["hit"] = struck ? nlohmann::ordered_json(struck->Path()) : nlohmann::ordered_json(nullptr);
+            });
+        }
+    } report{struck};
     const glm::vec3 centre(engine::Screen::Width() * 0.5f, engine::Screen::Height() * 0.5f, 0.0f);
     engine::RaycastHit hit;
     if (!engine::Physics::Raycast(camera->ScreenPointToRay(centre), hit, engine::Physics::kInfinity,
                                   Constants::BULLET_BLOCKER_MASK))
         return false;
     engine::SceneObject* object = hit.collider ? &hit.collider->Owner() : hit.object;
+    struck = object;
     if (!object) return true;
     std::vector<engine::Component*> components;
     for (const auto& c : object->Components())

@@ -12,7 +12,9 @@
 #include "engine/data/DataLibrary.h"
 #include "engine/data/Fields.h"
 #include "engine/data/Instantiate.h"
+#include "engine/host/Trace.h"
 #include "engine/persist/PreferenceStore.h"
+#include "engine/render/Camera.h"
 #include "game/foundation/LateCall.h"
 #include "game/gun/Gun.h"
 #include "game/range/FPSGun.h"
@@ -51,6 +53,17 @@ void LevelManager::DeclareFields(engine::FieldSet<LevelManager>& f) {
     f.AddProperty("Perfects", [](const LevelManager& m) { return engine::Json(m.SpecialShotCount(SpecialShot::Perfect)); });
     f.AddProperty("LevelNo", [](const LevelManager& m) { return engine::Json(m.Level().LevelNo()); });
     f.AddProperty("GunId", [](const LevelManager& m) { return engine::Json(m.ShootingRangeDetails().gunId); });
+    // The player's hand and gun, for replays (the rig is made at run time).
+    f.AddProperty("Bullets", [](const LevelManager& m) {
+        const ::GunHand* h = m.GunHand();
+        return h && h->FPSGun() ? engine::Json(h->FPSGun()->CurrentBullet) : engine::Json(nullptr);
+    });
+    f.AddProperty("FieldOfView", [](const LevelManager&) {
+        const engine::Camera* c = engine::Camera::Main();
+        return c ? engine::Json(c->FieldOfView()) : engine::Json(nullptr);
+    });
+    f.AddProperty("Aiming", [](const LevelManager& m) { return engine::Json(m.GunHand() && m.GunHand()->Aiming()); });
+    f.AddProperty("Reloading", [](const LevelManager& m) { return engine::Json(m.GunHand() && m.GunHand()->Reloading); });
     f.AddProperty("IsGameLoaded", [](const LevelManager& m) { return engine::Json(m.IsGameLoaded()); });
 }
 
@@ -229,6 +242,13 @@ void LevelManager::OverTheGame(bool win) {
     if (win && !ResourceManager::IsLevelCompletedForGun(details_.gunId, level_.LevelNo()))
         RewardedCoins = std::max(0, ResourceManager::CompleteLevelForGun(details_.gunId, level_));
     _currentState = State::Over;
+    engine::Trace::EmitWith("stageOver", [&](auto& j) {
+        j["gun"] = details_.gunId;
+        j["stage"] = level_.LevelNo();
+        j["win"] = win;
+        j["score"] = _score;
+        j["reward"] = RewardedCoins;
+    });
     GameOver.Raise(win);
     if (win) OnGameOver.Raise();
 }
@@ -242,6 +262,10 @@ void LevelManager::OnTargetDamaged(::Target*, Part* part) {
 
 void LevelManager::OnTargetDied(::Target* target, Part* part) {
     ShootedTargets += 1;
+    engine::Trace::EmitWith("targetDown", [&](auto& j) {
+        j["part"] = part ? nlohmann::ordered_json(part->Owner().Name()) : nlohmann::ordered_json(nullptr);
+        j["score"] = _score;
+    });
     if (!part) return;
     SpecialShot shot = SpecialShot::None;
     if (part->PartType() == PartType::Head) shot = SpecialShot::HeadShot;

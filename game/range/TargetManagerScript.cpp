@@ -17,6 +17,11 @@
 void SpawnPoint::DeclareFields(engine::FieldSet<SpawnPoint>& f) {
     f.Add("_haveHealth", &SpawnPoint::_haveHealth);
     f.AddProperty("Available", [](const SpawnPoint& p) { return engine::Json(p.Available()); });
+    // Its target has risen and stands still (may be shot at).
+    f.AddProperty("TargetUp", [](const SpawnPoint& p) {
+        const ::Target* t = p.Target();
+        return engine::Json(t && t->CurrentState() == ::Target::State::WakeUp && !t->Animating());
+    });
 }
 
 void SpawnPoint::SetTarget(::Target* target) {
