@@ -18,6 +18,7 @@ import bwmodel as bw  # noqa: E402
 import bench_rest  # noqa: E402
 import carbine  # noqa: E402
 import cartridges  # noqa: E402
+import hands  # noqa: E402
 import sg  # noqa: E402
 import sr  # noqa: E402
 import p9  # noqa: E402
@@ -41,6 +42,8 @@ MODELS = {
     "SG": sg.build,
     "Shell12": cartridges.build_shell,
     "BenchRest": bench_rest.build,
+    "HandLong": hands.build_long,
+    "HandPistol": hands.build_pistol,
 }
 
 

@@ -87,4 +87,5 @@ for shot in "${shots[@]}"; do
 done
 bash "$src/tests/scenarios/shots/shell.sh" "$bin" "$src" "$out" # the shell screens, landscape and portrait
 bash "$src/tests/scenarios/shots/slots.sh" "$bin" "$src" "$out" # the build slots panel with three previews
+bash "$src/tests/scenarios/shots/range.sh" "$bin" "$src" "$out" # the shooting range, landscape and portrait
 echo "render_check: ok ($out)"
