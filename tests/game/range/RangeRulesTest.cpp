@@ -346,3 +346,29 @@ TEST(RangeFpsData, TheFirstMatchingBuildEntryWinsAndTheProvidersHandAlwaysComes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RangeUntimed, AnUntimedStageShowsNoTimerAndNeverEndsByItself) {
+    RangeFixture f(1.0f / 30.0f);
+    // Stage 1 of the shotgun made untimed, as a free-practice stage would be.
+    setenv("BOLTWORKS_DATA_DIR", f.dir.Path().c_str(), 1);
+    engine::PreferenceStore::CloseCurrent();
+    engine::Services::Reset();
+    game::RegisterGameComponents();
+    ASSERT_TRUE(f.host.Boot());
+    ASSERT_TRUE(f.host.LoadScene("SelectionScene"));
+    RangeFixture::Bring(kShotgun, 1);
+    GameManager::MShootingRangeLoadDetails.level->_mGamePlaySettings._noTime = true;
+    ASSERT_TRUE(f.host.LoadScene("ShootingRange"));
+    ASSERT_TRUE(f.RunUntil([&] { return f.Manager() && f.Manager()->IsGameLoaded(); }, 20));
+    f.Frames(2);
+    EXPECT_FALSE(f.Manager()->IsTimerMode());
+    EXPECT_FALSE(f.Panel().IsTimerMode());
+    EXPECT_FALSE(f.Find("UI/GamePlayPanel/TopBar/Timer")->ActiveSelf());
+    f.Frames(f.FramesFor(60.0f));
+    EXPECT_EQ(f.Manager()->CurrentState(), GamePlay::LevelManager::State::Playing);
+    EXPECT_EQ(f.Manager()->TimeLeftToGameOver, -1.0f);
+}
+
+} // namespace
