@@ -301,6 +301,32 @@ TEST_P(RangeScene, AnArmouredTargetTakesHitsUntilItsHealthIsGoneAndShowsItsBar) 
     EXPECT_EQ(armoured->CurrentState(), Target::State::Shooted);
     EXPECT_EQ(m->Score(), before + 3 * 3 + 10);
     EXPECT_EQ(m->ShootedTargets, downBefore + 1) << "counted once, however many hits";
+    // The bar fades out with its target and goes.
+    const engine::Handle<HealthBarScript> gone(bar);
+    ASSERT_TRUE(f.RunUntil([&] { return !gone; }, f.FramesFor(4.0f)));
+}
+
+TEST_P(RangeScene, AHealthBarFadesOutThreeSecondsAfterItsLastChange) {
+    f.Start(kShotgun, 3);
+    Target* armoured = nullptr;
+    ASSERT_TRUE(f.RunUntil([&] {
+        for (Target* t : f.StandingTargets())
+            if (auto* p = dynamic_cast<TimeoutTarget*>(t); p && p->HaveHealth() && p->TimeOut() > 3.4f) armoured = t;
+        return armoured != nullptr;
+    }, f.FramesFor(30.0f)));
+    f.LookAt(RangeFixture::PartCentre(*armoured, "Body") - glm::vec3(0, 0.3f, 0));
+    f.Frames(1);
+    f.Press(); // the first shot of the stage is never held back
+    f.Frames(1);
+    HealthBarScript* bar = f.Find("UI/HealthBars")->GetComponentInChildren<HealthBarScript>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->IsHidden());
+    // TM_Armoured keeps a target up 3.5 s: the bar starts fading 3 s after the hit, before it goes down.
+    f.Frames(f.FramesFor(2.8f));
+    EXPECT_FALSE(bar->IsHidden());
+    f.Frames(f.FramesFor(0.3f));
+    ASSERT_EQ(armoured->CurrentState(), Target::State::WakeUp);
+    EXPECT_TRUE(bar->IsHidden());
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameSteps, RangeScene, ::testing::Values(1.0f / 30.0f, 1.0f / 60.0f), StepName);
