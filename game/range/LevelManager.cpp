@@ -22,6 +22,7 @@
 #include "game/range/PlayerController.h"
 #include "game/range/Target.h"
 #include "game/range/TargetManagerScript.h"
+#include "game/shell/AdsManager.h"
 #include "game/shell/PersistentKeys.h"
 #include "game/shell/ResourceManager.h"
 #include "game/shell/SceneLoader.h"
@@ -250,7 +251,12 @@ void LevelManager::OverTheGame(bool win) {
         j["reward"] = RewardedCoins;
     });
     GameOver.Raise(win);
-    if (win) OnGameOver.Raise();
+    if (win) {
+        OnGameOver.Raise();
+        // The interstitial cadence counts won stages; the shell cannot see this controller, so
+        // the range hands it the event.
+        if (AdsManager* ads = AdsManager::Instance()) ads->LevelManagerOnGameOver();
+    }
 }
 
 void LevelManager::OnTargetDamaged(::Target*, Part* part) {

@@ -9,6 +9,7 @@
 #include "engine/persist/PreferenceStore.h"
 #include "game/gun/Gun.h"
 #include "game/range/ToTime.h"
+#include "game/shell/AdsManager.h"
 #include "game/shell/PersistentKeys.h"
 
 using namespace range_test;
@@ -206,6 +207,7 @@ TEST_P(RangeScene, WinningAStagePaysItsRewardOnceRecordsProgressAndOffersTheNext
     f.Start(kShotgun);
     auto* m = f.Manager();
     const int coins = ResourceManager::Coins();
+    const int adsLeft = AdsManager::GameOverLeftToShowAds();
     std::vector<bool> overs;
     int wonEvents = 0;
     const auto t1 = GamePlay::LevelManager::GameOver.Add([&](bool w) { overs.push_back(w); });
@@ -220,6 +222,7 @@ TEST_P(RangeScene, WinningAStagePaysItsRewardOnceRecordsProgressAndOffersTheNext
     EXPECT_EQ(m->TimeLeftToGameOver, 0.0f);
     EXPECT_EQ(overs, std::vector<bool>{true});
     EXPECT_EQ(wonEvents, 1);
+    EXPECT_EQ(AdsManager::GameOverLeftToShowAds(), adsLeft - 1) << "a won stage counts towards the next interstitial";
     EXPECT_EQ(m->RewardedCoins, 150);
     EXPECT_EQ(ResourceManager::Coins(), coins + 150);
     EXPECT_EQ(engine::PreferenceStore::Current().GetInt("Lvl_4"), 1);
