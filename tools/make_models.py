@@ -22,6 +22,7 @@ import hands  # noqa: E402
 import sg  # noqa: E402
 import sr  # noqa: E402
 import p9  # noqa: E402
+import target  # noqa: E402
 import workshop  # noqa: E402
 
 DATA = os.path.normpath(os.path.join(TOOLS, "..", "data"))
@@ -44,6 +45,7 @@ MODELS = {
     "BenchRest": bench_rest.build,
     "HandLong": hands.build_long,
     "HandPistol": hands.build_pistol,
+    "Target": target.build,
 }
 
 
