@@ -48,7 +48,7 @@ nul_line=$(( $(wc -l < "$d/stages/levels_2.json") + 1 ))
 printf '\0{}' >> "$d/stages/levels_2.json"
 # The expected-missing list names a template still to come, one that exists and one that
 # nothing names; a file of no known kind.
-sed -i 's/"templates": \[/"templates": ["Gun_Later", "Spinner", "Gun_Nobody",/' "$d/expected-missing.json"
+echo '{"templates": ["Gun_Later", "Spinner", "Gun_Nobody"]}' > "$d/expected-missing.json"
 echo 'a,b' > "$d/notes.csv"
 
 set +e
