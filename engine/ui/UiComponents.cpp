@@ -275,6 +275,13 @@ void RegisterUiComponents(ComponentRegistry& registry) {
     // What clips may animate on UI components (the panel fades).
     AnimatedPropertyRegistry::Global().Add<CanvasGroup>(
         "CanvasGroup", "alpha", [](CanvasGroup& g) { return g.Alpha(); }, [](CanvasGroup& g, float a) { g.SetAlpha(a); });
+    // ... and the horizontal anchors of a rectangle (a highlight sliding along a bar).
+    AnimatedPropertyRegistry::Global().Add<RectTransform>(
+        "RectTransform", "anchorMin.x", [](RectTransform& r) { return r.AnchorMin().x; },
+        [](RectTransform& r, float x) { r.SetAnchorMin({x, r.AnchorMin().y}); });
+    AnimatedPropertyRegistry::Global().Add<RectTransform>(
+        "RectTransform", "anchorMax.x", [](RectTransform& r) { return r.AnchorMax().x; },
+        [](RectTransform& r, float x) { r.SetAnchorMax({x, r.AnchorMax().y}); });
 }
 
 } // namespace engine

@@ -17,6 +17,8 @@
 //   "save_object" + key         string  absent  one saved scene-object state
 //   "sense"                     float   0       range aiming sensitivity
 //   "lastLevelGroup"            any     absent  presence picks the level panel in the level chooser
+//   "hintDone_" + part          int     0       1 once the workshop's first-use hint for the part
+//                                               ("Bolt", "Trigger", "Magazine") has been worked
 // Key-value file store (DataManager):
 //   "music" int 1, "auto reload" int 1, "vibration" int 0, "TchSns" float 0,
 //   "timescale" float 1, "unlimited" int 0, "smoke" int 1, "dontShowAgain" int absent,
@@ -62,6 +64,7 @@ inline constexpr const char* SaveGunBuilds = "save_gun_builds"; // + gun id; abs
 inline constexpr const char* SaveObject = "save_object";        // + key; absent by default
 inline constexpr FloatKey Sense{"sense", 0.0f};
 inline constexpr const char* LastLevelGroup = "lastLevelGroup"; // presence only
+inline constexpr IntKey HintDone{"hintDone_", 0}; // + "Bolt", "Trigger" or "Magazine"
 
 // Key-value file store.
 inline constexpr IntKey Music{"music", 1};

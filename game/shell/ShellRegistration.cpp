@@ -8,7 +8,6 @@
 #include "game/shell/ConfirmationPopUp.h"
 #include "game/shell/DataManager.h"
 #include "game/shell/GameManager.h"
-#include "game/shell/GunActivityStandIn.h"
 #include "game/shell/GunSelection.h"
 #include "game/shell/KeepWidthInView.h"
 #include "game/shell/MainSceneManager.h"
@@ -68,7 +67,6 @@ void RegisterShellComponents(engine::ComponentRegistry& registry) {
     registry.Add<GunSelectionController>("GunSelectionController");
     registry.Add<GunSelectionPanel>("GunSelectionPanel");
     registry.Add<GunTileUI>("GunTileUI");
-    registry.Add<GunActivityStandIn>("GunActivityStandIn");
     registry.Add<KeepWidthInView>("KeepWidthInView");
     engine::Resources<ConfirmPopUpData>::SetLoader("pop-up texts", RecordLoader<ConfirmPopUpData>(&LoadConfirmPopUpData));
     engine::Resources<GunsScriptable>::SetLoader("gun catalogue", RecordLoader<GunsScriptable>(&LoadGunsScriptable));

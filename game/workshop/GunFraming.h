@@ -34,6 +34,8 @@ public:
     // The world box around every mesh under `root` (active ones only); empty extents when there are none.
     static engine::Bounds MeshBounds(const engine::Transform& root);
 
+    // The gun to frame (the workshop creates its gun at run time).
+    void SetTarget(engine::Transform* target) { _target = target; }
     // Fits the orbit now for the current window.
     void Fit();
     const engine::Bounds& FramedBounds() const { return bounds_; }

@@ -1,6 +1,9 @@
 #include "game/workshop/MyCamera.h"
 
+#include <cmath>
 #include <stdexcept>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/anim/Animation.h"
 #include "engine/core/SceneObject.h"
@@ -44,9 +47,16 @@ void MyCamera::PlayAnimation(const engine::ClipPtr& clip, std::function<void()> 
 }
 
 engine::Task MyCamera::WaitForClip(std::string name, std::function<void()> onFinished) {
-    co_await engine::WaitUntil([this] {
+    // A clip that holds its last pose (ClampForever) never stops by itself: its end is when
+    // its time has reached its length. The condition captures plain values only (the name
+    // stays in this routine's frame): a condition that owned a copy of the string, built in
+    // the co_await operand, was freed twice with this compiler.
+    const std::string* clip = &name;
+    co_await engine::WaitUntil([this, clip] {
         engine::Animation* player = mAnimation.Get();
-        return !player || !player->IsPlaying();
+        if (!player || !player->IsPlaying(*clip)) return true;
+        const engine::AnimationState* state = player->GetState(*clip);
+        return !state || state->NormalizedTime() >= 1.0f;
     });
     if (engine::Animation* player = mAnimation.Get()) player->RemoveClip(name);
     if (onFinished) onFinished();
@@ -68,4 +78,56 @@ void MyCamera::SetCurrentStateSave(const std::shared_ptr<IStateSave>& save) {
     GetTransform().SetRotation(mine->rotation);
     if (engine::Camera* camera = engine::Camera::Main()) camera->SetFieldOfView(mine->fieldOfView);
     _initialized = true;
+}
+
+nlohmann::json MyCamera::StateSave::ToJson() const {
+    return {{"objectId", objectId()},
+            {"position", {position.x, position.y, position.z}},
+            {"rotation", {rotation.w, rotation.x, rotation.y, rotation.z}},
+            {"fieldOfView", fieldOfView}};
+}
+
+namespace {
+// `n` finite numbers from `j[key]` into `out`; false with `error` otherwise.
+bool ReadNumbers(const nlohmann::json& j, const char* key, std::size_t n, float* out, std::string& error) {
+    const auto it = j.find(key);
+    if (it == j.end() || !it->is_array() || it->size() != n) {
+        error = std::string("\"") + key + "\" needs " + std::to_string(n) + " numbers";
+        return false;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const nlohmann::json& v = (*it)[i];
+        if (!v.is_number() || !std::isfinite(v.get<double>()) || std::abs(v.get<double>()) > 1e6) {
+            error = std::string("\"") + key + "\" holds " + v.dump() + ", not a finite number";
+            return false;
+        }
+        out[i] = v.get<float>();
+    }
+    return true;
+}
+} // namespace
+
+std::shared_ptr<IStateSave> MyCamera::ReadStateSave(const nlohmann::json& record, std::string& error) const {
+    if (!record.is_object()) {
+        error = "a camera record is an object";
+        return nullptr;
+    }
+    float p[3], q[4];
+    if (!ReadNumbers(record, "position", 3, p, error) || !ReadNumbers(record, "rotation", 4, q, error)) return nullptr;
+    const auto f = record.find("fieldOfView");
+    const float fov = f != record.end() && f->is_number() ? f->get<float>() : 0.0f;
+    const glm::quat rotation(q[0], q[1], q[2], q[3]);
+    if (glm::length(rotation) < 1e-3f) {
+        error = "\"rotation\" is no rotation";
+        return nullptr;
+    }
+    if (!(fov > 0.0f && fov < 180.0f)) {
+        error = "\"fieldOfView\" must lie between 0 and 180 degrees";
+        return nullptr;
+    }
+    auto save = std::make_shared<StateSave>();
+    save->position = {p[0], p[1], p[2]};
+    save->rotation = glm::normalize(rotation);
+    save->fieldOfView = fov;
+    return save;
 }

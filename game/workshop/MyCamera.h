@@ -29,6 +29,7 @@ public:
         glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
         float fieldOfView = 60.0f;
         int objectId() const override { return 10; }
+        nlohmann::json ToJson() const override;
     };
 
     static void DeclareFields(engine::FieldSet<MyCamera>& f);
@@ -49,6 +50,7 @@ public:
     int objectId() const override { return 10; }
     std::shared_ptr<IStateSave> GetCurrentStateSave() override;
     void SetCurrentStateSave(const std::shared_ptr<IStateSave>& save) override;
+    std::shared_ptr<IStateSave> ReadStateSave(const nlohmann::json& record, std::string& error) const override;
 
 private:
     engine::Task WaitForClip(std::string name, std::function<void()> onFinished);

@@ -88,4 +88,5 @@ done
 bash "$src/tests/scenarios/shots/shell.sh" "$bin" "$src" "$out" # the shell screens, landscape and portrait
 bash "$src/tests/scenarios/shots/slots.sh" "$bin" "$src" "$out" # the build slots panel with three previews
 bash "$src/tests/scenarios/shots/range.sh" "$bin" "$src" "$out" # the shooting range, landscape and portrait
+bash "$src/tests/scenarios/shots/workshop.sh" "$bin" "$src" "$out" # the workshop's modes, x-ray, tour and hints
 echo "render_check: ok ($out)"

@@ -27,7 +27,6 @@
 #include "game/shell/ConfirmationPopUp.h"
 #include "game/shell/DataManager.h"
 #include "game/shell/GameManager.h"
-#include "game/shell/GunActivityStandIn.h"
 #include "game/shell/GunSelection.h"
 #include "game/shell/MainSceneManager.h"
 #include "game/shell/MusicManager.h"
@@ -37,6 +36,8 @@
 #include "game/shell/SceneLoader.h"
 #include "game/shell/SharedUIManager.h"
 #include "game/shell/ShellRandom.h"
+#include "game/gun/Gun.h"
+#include "game/workshop/LevelManagerSim.h"
 #include "support/SourceDir.h"
 #include "support/TempFolder.h"
 
@@ -186,10 +187,11 @@ TEST_F(ShellScenario, BuyALockedGunWithTheConfirmationThenPlayIt) {
     Tap("UI/Panel/Play");
     WaitForScene("Gun Activity");
     EXPECT_EQ(PrefManagerSim::GetSelectedGun(), "1");
-    auto* standIn = Get<GunActivityStandIn>("StartPoint");
-    ASSERT_TRUE(standIn && standIn->gun());
-    EXPECT_EQ(standIn->gun()->Name(), "Gun_1_0");
-    EXPECT_NE(Get<engine::Text>("UI/Gun")->GetText().find("AK"), std::string::npos);
+    host->RunFrames(3);
+    auto* workshop = Get<LevelManagerSim>("Workshop");
+    ASSERT_TRUE(workshop && workshop->gun());
+    EXPECT_EQ(workshop->gun()->Owner().Name(), "Gun_1_0");
+    EXPECT_NE(Get<engine::Text>("UI/Main/GunTitle")->GetText().find("AK"), std::string::npos);
 
     std::ifstream analytics(dir.Path() / "analytics.jsonl");
     std::string line, last;
