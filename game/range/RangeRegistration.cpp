@@ -37,8 +37,6 @@ void RegisterRangeComponents(engine::ComponentRegistry& registry) {
     registry.Add<HealthBarScript>("HealthBarScript");
     registry.Add<PausePannelScript>("PausePannelScript");
     registry.Add<HelpOverlay>("HelpOverlay");
-    registry.Add<PressButton>("PressButton");
-    registry.Add<ToggleButton>("ToggleButton");
     registry.Add<UIManagerForLevelChooser>("UIManagerForLevelChooser");
     registry.Add<LevelUITileScript>("LevelUITileScript");
     registry.Add<BulletsAlertPannelScript>("BulletsAlertPannelScript");

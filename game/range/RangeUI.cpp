@@ -41,56 +41,6 @@ void SetText(const engine::Handle<engine::Text>& text, const std::string& value)
 void SetTimeScale(engine::World& world, float scale) { world.SetTimeScale(scale); }
 } // namespace
 
-// ---------------------------------------------------------------- PressButton, ToggleButton
-
-void PressButton::DeclareFields(engine::FieldSet<PressButton>& f) {
-    f.Inherit<engine::Button>();
-    f.Add("onPointerDown", &PressButton::onPointerDown);
-    f.Add("onPointerUp", &PressButton::onPointerUp);
-    f.AddProperty("Held", [](const PressButton& b) { return engine::Json(b.Held()); });
-}
-
-void PressButton::OnPointerDown(engine::PointerEventData& data) {
-    engine::Button::OnPointerDown(data);
-    if (!IsActiveAndEnabled() || !IsInteractable()) return;
-    held_ = true;
-    OnPressed.Raise();
-    onPointerDown.Invoke();
-}
-
-void PressButton::OnPointerUp(engine::PointerEventData& data) {
-    engine::Button::OnPointerUp(data);
-    if (!held_) return;
-    held_ = false;
-    OnReleased.Raise();
-    onPointerUp.Invoke();
-}
-
-void ToggleButton::DeclareFields(engine::FieldSet<ToggleButton>& f) {
-    f.Inherit<engine::Button>();
-    f.Add("_checkedGO", &ToggleButton::_checkedGO);
-    f.Add("AutoControl", &ToggleButton::AutoControl);
-    f.AddProperty("IsOn", [](const ToggleButton& b) { return engine::Json(b.IsOn()); });
-}
-
-void ToggleButton::OnCreated() {
-    engine::Button::OnCreated();
-    OnClick.Add(this, &ToggleButton::OnClicked);
-}
-
-bool ToggleButton::IsOn() const { return _checkedGO && _checkedGO->ActiveSelf(); }
-
-void ToggleButton::SetIsOn(bool on) {
-    if (on == IsOn()) return;
-    if (engine::SceneObject* checked = _checkedGO.Get()) checked->SetActive(on);
-    ValueChanged.Raise(this, on);
-}
-
-void ToggleButton::OnClicked() {
-    if (AutoControl) SetIsOn(!IsOn());
-    Clicked.Raise(this);
-}
-
 namespace GamePlay {
 
 // ---------------------------------------------------------------- UIManager

@@ -29,6 +29,7 @@
 #include "engine/math/Color.h"
 #include "engine/ui/Button.h"
 #include "game/range/Target.h"
+#include "game/workshop/UiWidgets.h"
 
 namespace engine {
 class Graphic;
@@ -41,36 +42,6 @@ class Player;
 
 // The range UI's health-bar maker, or nullptr while the scene has none.
 IHealthBarManager* CurrentHealthBarManager();
-
-class PressButton : public engine::Button {
-public:
-    static void DeclareFields(engine::FieldSet<PressButton>& f);
-    engine::Event<> OnPressed, OnReleased;
-    engine::ActionList onPointerDown, onPointerUp;
-    void OnPointerDown(engine::PointerEventData& data) override;
-    void OnPointerUp(engine::PointerEventData& data) override;
-    bool Held() const { return held_; }
-
-private:
-    bool held_ = false;
-};
-
-class ToggleButton : public engine::Button {
-public:
-    static void DeclareFields(engine::FieldSet<ToggleButton>& f);
-    bool IsOn() const;
-    void SetIsOn(bool on);
-    bool AutoControl = true;
-    engine::Event<ToggleButton*, bool> ValueChanged;
-    engine::Event<ToggleButton*> Clicked;
-
-protected:
-    void OnCreated() override;
-
-private:
-    void OnClicked();
-    engine::Handle<engine::SceneObject> _checkedGO;
-};
 
 class GameOverPanel;
 

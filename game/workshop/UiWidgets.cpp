@@ -52,6 +52,7 @@ void PressButton::OnPointerDown(engine::PointerEventData& data) {
     Button::OnPointerDown(data);
     if (!IsActiveAndEnabled() || !IsInteractable() || held_) return;
     held_ = true;
+    OnPressed.Raise();
     onPointerDown.Invoke();
 }
 
@@ -59,6 +60,7 @@ void PressButton::OnPointerUp(engine::PointerEventData& data) {
     Button::OnPointerUp(data);
     if (!held_) return;
     held_ = false;
+    OnReleased.Raise();
     onPointerUp.Invoke();
 }
 
@@ -67,6 +69,7 @@ void PressButton::OnDisabled() {
     // A button hidden under a held finger never hears the release: report it now.
     if (!held_) return;
     held_ = false;
+    OnReleased.Raise();
     onPointerUp.Invoke();
 }
 

@@ -2,7 +2,8 @@
 //
 //   ToggleButton     two states kept in the activity of `_checkedGO` (the "on" marker); a
 //                    click flips it by itself unless AutoControl is off, then raises Clicked.
-//   PressButton      reports the press and the release separately (onPointerDown, onPointerUp):
+//   PressButton      reports the press and the release separately (onPointerDown, onPointerUp,
+//                    and the events OnPressed, OnReleased):
 //                    the hold-to-fire buttons. A release is reported only for a press that was.
 //   SelectableButton a mode button with a plain `selected` flag set by the mode bar.
 //   FollowButton     keeps itself over a 3D point: its anchored position is the target's
@@ -49,6 +50,8 @@ public:
 
     engine::ActionList onPointerDown;
     engine::ActionList onPointerUp;
+    // The same press and release, for code that listens (the range's fire button).
+    engine::Event<> OnPressed, OnReleased;
     bool Held() const { return held_; }
 
     void OnPointerDown(engine::PointerEventData& data) override;
