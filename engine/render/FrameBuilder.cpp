@@ -92,8 +92,8 @@ private:
 };
 
 // The pass whose camera the shadow is fitted to: the main camera's, else the first.
-const CameraPass* ShadowPass(const RenderFrame& frame) {
-    for (const CameraPass& pass : frame.passes)
+CameraPass* ShadowPass(RenderFrame& frame) {
+    for (CameraPass& pass : frame.passes)
         if (pass.camera && pass.camera->IsMain()) return &pass;
     return frame.passes.empty() ? nullptr : &frame.passes.front();
 }
@@ -102,7 +102,7 @@ const CameraPass* ShadowPass(const RenderFrame& frame) {
 
 void FrameBuilder::BuildShadow(RenderFrame& frame, const Light& light) {
     ShadowData& shadow = frame.shadow;
-    const CameraPass* pass = ShadowPass(frame);
+    CameraPass* pass = ShadowPass(frame);
     if (!pass) return;
     ShadowFit fit(light.GetTransform().Forward(), pass->view, RenderSettings::ShadowDistance(), RenderSettings::ShadowMapSize());
     for (const MeshDraw& d : pass->opaque)
@@ -120,6 +120,9 @@ void FrameBuilder::BuildShadow(RenderFrame& frame, const Light& light) {
         shadow.casters.clear();
         return;
     }
+    // What no caster can reach takes no shadow lookups (other passes keep theirs).
+    for (MeshDraw& d : pass->opaque)
+        if (d.receiveShadows) d.receiveShadows = fit.CanBeShadowed(d.mesh->GetBounds().Transformed(d.model));
     shadow.enabled = true;
     shadow.viewProj = fit.ViewProjection();
     shadow.mapSize = RenderSettings::ShadowMapSize();

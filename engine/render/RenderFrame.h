@@ -54,7 +54,7 @@ struct MeshDraw {
                             // point for opaque draws, of their centre for blended ones
     std::uint32_t sequence = 0; // collection order, which breaks depth ties (a sort that needs no buffer)
     bool castShadows = false;   // mesh renderers say so; sprites never cast
-    bool receiveShadows = true;
+    bool receiveShadows = true; // in the main camera's pass: cleared where no caster can reach
 };
 
 struct BatchVertex {

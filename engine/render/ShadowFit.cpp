@@ -68,6 +68,14 @@ bool ShadowFit::Close() {
     return true;
 }
 
+bool ShadowFit::CanBeShadowed(const Bounds& receiver) const {
+    if (casters_.Empty()) return false;
+    const Box b = InLightSpace(receiver);
+    const Box& c = casters_;
+    if (b.hi.x < c.lo.x || b.lo.x > c.hi.x || b.hi.y < c.lo.y || b.lo.y > c.hi.y) return false;
+    return b.hi.z > c.lo.z;
+}
+
 glm::mat4 ShadowFit::ViewProjection() const {
     // A little room at both ends keeps the nearest caster and farthest receiver off the clip planes.
     const float margin = std::max((farZ_ - nearZ_) * 0.01f, 1e-3f);

@@ -34,6 +34,10 @@ public:
     bool AddCaster(const Bounds& bounds);
     // Fixes the region; false when no caster can shadow anything the camera sees.
     bool Close();
+    // After Close(): whether some caster could shadow part of a receiver with these bounds (it
+    // overlaps the casters across the light and reaches behind the nearest of them). Receivers
+    // that cannot be shadowed need not look the map up.
+    bool CanBeShadowed(const Bounds& receiver) const;
     // World to the light's clip space (x, y and depth in -1..1), after Close().
     glm::mat4 ViewProjection() const;
     float TexelWorldSize() const { return texel_; }

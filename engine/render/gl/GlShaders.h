@@ -65,8 +65,8 @@ void main() {
 )";
 
 // Lit surfaces (Standard and Camouflage): glTF's metallic-roughness model. Direct light from
-// one directional light (GGX distribution, height-correlated Smith visibility, Schlick
-// Fresnel) times its shadow; light from the sky all round (a hemisphere for diffuse, the sky
+// one directional light (GGX distribution, height-correlated Smith visibility in its fast
+// approximation, Schlick Fresnel) times its shadow; light from the sky all round (a hemisphere for diffuse, the sky
 // gradient blurred by roughness for reflections, weighted by an analytic fit of the
 // environment BRDF). The sum is exposed, rolled off above 0.8 and encoded as sRGB.
 inline constexpr const char* kLitFragment = R"(
@@ -210,7 +210,8 @@ void main() {
     float a2 = a * a;
     float dd = nh * nh * (a2 - 1.0) + 1.0;
     float distribution = a2 / (PI * dd * dd);
-    float visibility = 0.5 / max(nl * sqrt(nv * nv * (1.0 - a2) + a2) + nv * sqrt(nl * nl * (1.0 - a2) + a2), 1e-5);
+    // Smith's height-correlated visibility in its fast linear form (no square roots).
+    float visibility = 0.5 / max(mix(2.0 * nl * nv, nl + nv, a), 1e-5);
     float fw = 1.0 - vh, fw2 = fw * fw;
     vec3 fresnel = f0 + (1.0 - f0) * (fw2 * fw2 * fw);
     // A light of colour 1 makes a white matte surface facing it read 1: radiance times pi.

@@ -8,6 +8,7 @@
 //   ======================  Ground: 6 x 6 at y = 0 (receives; casts too, onto nothing)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -96,6 +97,19 @@ TEST(ShadowFitTest, CastersThatCannotShadowWhatIsSeenAreLeftOut) {
             EXPECT_TRUE(Inside(Project(fit.ViewProjection(), c.caster.center))) << c.what << ": in the depth range";
         }
     }
+}
+
+TEST(ShadowFitTest, ReceiversNoCasterCanReachAreToldSo) {
+    ShadowFit fit(kLight, View(), 10.0f, 1024);
+    fit.AddReceiver(kGround);
+    const Bounds wall{{0, 1, 2.9f}, {3, 1, 0.05f}};
+    fit.AddReceiver(wall);
+    ASSERT_TRUE(fit.AddCaster(kCrate));
+    ASSERT_TRUE(fit.Close());
+    EXPECT_TRUE(fit.CanBeShadowed(kGround)) << "the crate's shadow falls on it";
+    EXPECT_TRUE(fit.CanBeShadowed(kCrate)) << "a caster may shadow itself";
+    EXPECT_FALSE(fit.CanBeShadowed(wall)) << "the light leans only a little: the crate's shadow stops short of it";
+    EXPECT_FALSE(fit.CanBeShadowed({{0, 5, 0}, {0.2f, 0.2f, 0.2f}})) << "above the crate, nearer the light";
 }
 
 TEST(ShadowFitTest, ReceiversOutOfTheCamerasReachGiveNoMap) {
@@ -205,6 +219,22 @@ TEST_F(ShadowFrame, OpaqueMeshesOnSeenLayersCastUnlessTheySayNot) {
     ASSERT_TRUE(scene.frame.shadow.enabled);
     EXPECT_EQ(scene.frame.shadow.mapSize, RenderSettings::ShadowMapSize());
     EXPECT_GT(scene.frame.shadow.texelWorldSize, 0.0f);
+}
+
+TEST_F(ShadowFrame, DrawsNoCasterCanReachSkipTheLookups) {
+    // A room's shell that casts nothing (nothing lies behind it), as the data format advises.
+    ShadowScene scene;
+    scene.world.FindObject("Ground")->GetComponent<engine::MeshRenderer>()->SetCastShadows(false);
+    scene.Box("FarWall", {0, 1, 2.9f}, {6, 2, 0.1f})->SetCastShadows(false);
+    scene.builder.Build(scene.world, 640, 360, scene.frame);
+    ASSERT_TRUE(scene.frame.shadow.enabled);
+    std::vector<std::string> receiving;
+    for (const auto& d : scene.frame.passes[0].opaque)
+        for (engine::SceneObject* root : scene.world.Roots())
+            if (d.receiveShadows && root->GetComponent<engine::MeshFilter>() && root->GetTransform().LocalToWorldMatrix() == d.model)
+                receiving.push_back(root->Name());
+    std::sort(receiving.begin(), receiving.end());
+    EXPECT_EQ(receiving, (std::vector<std::string>{"Crate", "Ground"}));
 }
 
 TEST_F(ShadowFrame, NoMapWithoutShadowsOrSomethingToReceiveThem) {
