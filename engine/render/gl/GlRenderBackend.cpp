@@ -30,6 +30,8 @@ namespace {
 constexpr std::uint64_t kEvictAfterFrames = 600;
 // The texture unit the shadow map stays bound to; material textures use the units below it.
 constexpr int kShadowUnit = 7;
+// The unit of a lit material's packed surface map (gl::kSurfaceMap).
+constexpr int kSurfaceUnit = 6;
 
 // Attribute layout of BatchVertex (position 0, uv 2, colour 3) on the bound vertex array and buffer.
 void BindBatchVertexLayout() {
@@ -96,6 +98,7 @@ struct Program {
     GLint eye = -1, lightDir = -1, lightColor = -1, skyTop = -1, skyHorizon = -1, skyBottom = -1;
     GLint ambientUp = -1, ambientDown = -1, exposure = -1;
     GLint shadowMatrix = -1, shadowMap = -1, shadowTexel = -1, shadowNormalOffset = -1;
+    GLint surfaceMap = -1, surfaceConstants = -1;
     std::uint64_t passStamp = 0; // the pass whose frame values were last set
 
     void Resolve() {
@@ -118,6 +121,8 @@ struct Program {
         shadowMap = at("uShadowMap");
         shadowTexel = at("uShadowTexel");
         shadowNormalOffset = at("uShadowNormalOffset");
+        surfaceMap = at("uSurfaceMap");
+        surfaceConstants = at("uSurfaceConstants");
         propertyLocations.clear();
         for (const auto& p : shader->Properties()) propertyLocations.push_back(at(p.name.c_str()));
     }
@@ -128,6 +133,64 @@ struct GpuMesh {
     std::uint64_t revision = ~0ull;
     std::uint64_t lastUsed = 0;
 };
+
+// The GPU copy of a gl::SurfacePack, kept by the two textures it was made from.
+struct SurfaceMap {
+    GLuint id = 0;
+    std::uint64_t normalRevision = ~0ull, mrRevision = ~0ull;
+    std::uint64_t lastUsed = 0;
+    bool usable = false;
+    unsigned features = 0;                    // kSurfaceMap and what alpha holds
+    float metallic = 1.0f, occlusion = 1.0f; // the channels that hold one value throughout
+};
+
+struct SurfaceKey {
+    std::uint64_t normal = 0, mr = 0;
+    bool occlusion = false; // the metallic-roughness map's red channel is the occlusion
+    bool operator==(const SurfaceKey&) const = default;
+};
+
+struct SurfaceKeyHash {
+    std::size_t operator()(const SurfaceKey& k) const {
+        return std::hash<std::uint64_t>()(k.normal * 0x9E3779B97F4A7C15ull ^ k.mr) ^ (k.occlusion ? 1u : 0u);
+    }
+};
+
+// Whether every pixel of `image` holds the same value in `channel` (0 red .. 3 alpha).
+bool OneValue(const Image& image, int channel) {
+    const std::vector<std::uint8_t>& px = image.rgba;
+    for (std::size_t i = static_cast<std::size_t>(channel); i < px.size(); i += 4)
+        if (px[i] != px[static_cast<std::size_t>(channel)]) return false;
+    return true;
+}
+
+} // namespace
+
+gl::SurfacePack gl::PackSurface(const Image& normal, const Image& mr, bool occlusion) {
+    SurfacePack pack;
+    if (normal.Empty() || normal.width != mr.width || normal.height != mr.height ||
+        normal.rgba.size() != mr.rgba.size())
+        return pack;
+    // Blue is metallic, red occlusion (when the material takes it from this map).
+    const bool metallicVaries = !OneValue(mr, 2);
+    const bool occlusionVaries = occlusion && !OneValue(mr, 0);
+    if (metallicVaries && occlusionVaries) return pack;
+    pack.usable = true;
+    pack.features = kSurfaceMap | (metallicVaries ? kSurfaceMetallic : 0u) | (occlusionVaries ? kSurfaceOcclusion : 0u);
+    pack.metallic = mr.rgba[2] / 255.0f;
+    pack.occlusion = occlusion ? mr.rgba[0] / 255.0f : 1.0f;
+    pack.image = Image(mr.width, mr.height);
+    std::vector<std::uint8_t>& out = pack.image.rgba;
+    for (std::size_t i = 0; i < out.size(); i += 4) {
+        out[i] = normal.rgba[i];
+        out[i + 1] = normal.rgba[i + 1];
+        out[i + 2] = mr.rgba[i + 1];
+        out[i + 3] = metallicVaries ? mr.rgba[i + 2] : occlusionVaries ? mr.rgba[i] : 255;
+    }
+    return pack;
+}
+
+namespace {
 
 struct GpuTexture {
     GLuint id = 0;
@@ -314,6 +377,7 @@ public:
         for (auto& [id, m] : meshes_) Release(m);
         for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
         for (auto& [key, t] : coverage_) glDeleteTextures(1, &t.id);
+        for (auto& [key, s] : surfaces_) glDeleteTextures(1, &s.id);
         glDeleteProgram(ui_);
         glDeleteBuffers(1, &uiVbo_);
         glDeleteBuffers(1, &uiEbo_);
@@ -437,8 +501,10 @@ private:
                                                                                                                : nullptr;
     }
 
-    // Which maps a lit material samples (and whether it takes the shadow).
-    static unsigned FeaturesOf(const Material& m, const Texture* mainTexture, bool shadowed) {
+    // Which maps a lit material samples (and whether it takes the shadow); `surface` is set to
+    // the packed surface map when the material's maps are drawn through one.
+    unsigned FeaturesOf(const Material& m, const Texture* mainTexture, bool shadowed, const SurfaceMap*& surface) {
+        surface = nullptr;
         const Shader& shader = m.GetShader();
         if (!shader.Lit()) return 0;
         unsigned f = shadowed ? gl::kShadow : 0u;
@@ -447,11 +513,45 @@ private:
         if (mainTexture || TextureOf(m, "_MainTex")) f |= gl::kBaseMap;
         const Texture* mr = TextureOf(m, "_MetallicRoughnessMap");
         const Texture* occlusion = TextureOf(m, "_OcclusionMap");
+        const Texture* normal = TextureOf(m, "_NormalMap");
+        if (mr && normal && (!occlusion || occlusion == mr)) {
+            const SurfaceMap& packed = Surface(*normal, *mr, occlusion != nullptr);
+            if (packed.usable) {
+                surface = &packed;
+                return f | packed.features;
+            }
+        }
         if (mr) f |= gl::kMetalRoughMap;
         if (occlusion && occlusion == mr) f |= gl::kPackedOcclusion;
         else if (occlusion) f |= gl::kOcclusionMap;
-        if (TextureOf(m, "_NormalMap")) f |= gl::kNormalMap;
+        if (normal) f |= gl::kNormalMap;
         return f;
+    }
+
+    // The packed surface map of a normal map and a metallic-roughness map (whose red channel is
+    // the occlusion when `occlusion`), made on first use and again when either image changes.
+    // Not usable when the two cannot be packed; the material then samples them apart.
+    SurfaceMap& Surface(const Texture& normal, const Texture& mr, bool occlusion) {
+        SurfaceMap& s = surfaces_[SurfaceKey{normal.Id(), mr.Id(), occlusion}];
+        s.lastUsed = frameNumber_;
+        if (s.normalRevision == normal.Revision() && s.mrRevision == mr.Revision()) return s;
+        s.normalRevision = normal.Revision();
+        s.mrRevision = mr.Revision();
+        s.usable = false;
+        if (normal.Filter() != mr.Filter() || normal.Wrap() != mr.Wrap()) return s;
+        const gl::SurfacePack pack = gl::PackSurface(normal.GetImage(), mr.GetImage(), occlusion);
+        if (!pack.usable) return s;
+        s.features = pack.features;
+        s.metallic = pack.metallic;
+        s.occlusion = pack.occlusion;
+        if (!s.id) glGenTextures(1, &s.id);
+        glBindTexture(GL_TEXTURE_2D, s.id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pack.image.width, pack.image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     pack.image.rgba.data());
+        SetSampling(mr);
+        s.usable = true;
+        return s;
     }
 
     GpuMesh& Upload(const Mesh& mesh) {
@@ -496,17 +596,22 @@ private:
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      image.rgba.data());
-        const bool point = texture->Filter() == TextureFilter::Point;
+        SetSampling(*texture);
+        g.revision = texture->Revision();
+        return g.id;
+    }
+
+    // Mipmaps and sampling of the bound texture, as `texture` asks.
+    static void SetSampling(const Texture& texture) {
+        const bool point = texture.Filter() == TextureFilter::Point;
         if (!point) glGenerateMipmap(GL_TEXTURE_2D);
         // One mip level per read, filtered within it: blending two levels costs twice as much
         // on software renderers for a difference hard to see.
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, point ? GL_NEAREST : GL_LINEAR_MIPMAP_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
-        const GLint wrap = texture->Wrap() == TextureWrap::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+        const GLint wrap = texture.Wrap() == TextureWrap::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-        g.revision = texture->Revision();
-        return g.id;
     }
 
     // The GPU copy of a coverage image: one red channel read back as white with it as alpha.
@@ -592,8 +697,15 @@ private:
         else glDisable(GL_DEPTH_TEST);
     }
 
-    // Sets the program's material uniforms; `mainTexture` replaces _MainTex when given.
-    void BindMaterial(const Program& p, const Material& m, const Texture* mainTexture) {
+    // Sets the program's material uniforms; `mainTexture` replaces _MainTex when given, and
+    // `surface` is the packed map the program samples for the material's own.
+    void BindMaterial(const Program& p, const Material& m, const Texture* mainTexture, const SurfaceMap* surface) {
+        if (surface && p.surfaceMap >= 0) {
+            glActiveTexture(GL_TEXTURE0 + kSurfaceUnit);
+            glBindTexture(GL_TEXTURE_2D, surface->id);
+            glUniform1i(p.surfaceMap, kSurfaceUnit);
+            glUniform2f(p.surfaceConstants, surface->metallic, surface->occlusion);
+        }
         int unit = 0;
         const auto& decls = p.shader->Properties();
         for (std::size_t i = 0; i < decls.size(); ++i) {
@@ -684,7 +796,8 @@ private:
         const Program* current = nullptr;
         for (const MeshDraw& d : draws) {
             const bool shadowed = shadowReady_ && d.receiveShadows;
-            Program& p = ProgramFor(d.material->GetShader(), FeaturesOf(*d.material, d.mainTexture, shadowed));
+            const SurfaceMap* surface = nullptr;
+            Program& p = ProgramFor(d.material->GetShader(), FeaturesOf(*d.material, d.mainTexture, shadowed, surface));
             if (&p != current) {
                 SetFrameUniforms(p, pass, frame, viewProj);
                 ApplyBlend(*p.shader);
@@ -699,7 +812,7 @@ private:
             // Tints are screen colours; lit programs multiply linear values.
             const Color tint = p.shader->Lit() ? SrgbToLinear(d.tint) : d.tint;
             glUniform4f(p.tint, tint.r, tint.g, tint.b, tint.a);
-            BindMaterial(p, *d.material, d.mainTexture);
+            BindMaterial(p, *d.material, d.mainTexture, surface);
             GpuMesh& g = Upload(*d.mesh);
             glBindVertexArray(g.vao);
             glVertexAttrib4f(3, 1.0f, 1.0f, 1.0f, 1.0f);
@@ -722,7 +835,8 @@ private:
         for (const VertexBatch& b : list.batches) {
             if (b.vertexCount == 0 || std::size_t(b.firstVertex) + b.vertexCount > list.vertices.size()) continue;
             const Material& m = b.material ? *b.material : particles;
-            Program& p = ProgramFor(m.GetShader(), FeaturesOf(m, b.texture, false));
+            const SurfaceMap* surface = nullptr;
+            Program& p = ProgramFor(m.GetShader(), FeaturesOf(m, b.texture, false, surface));
             if (pass) {
                 SetFrameUniforms(p, *pass, frame, viewProj);
             } else {
@@ -740,7 +854,7 @@ private:
             }
             glUniform4f(p.uvRect, 0, 0, 1, 1);
             glUniform4f(p.tint, 1, 1, 1, 1);
-            BindMaterial(p, m, b.texture);
+            BindMaterial(p, m, b.texture, surface);
             glBindVertexArray(batchVao_);
             Count(b.vertexCount);
             glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.firstVertex), static_cast<GLsizei>(b.vertexCount));
@@ -901,6 +1015,14 @@ private:
                 ++it;
             }
         }
+        for (auto it = surfaces_.begin(); it != surfaces_.end();) {
+            if (frameNumber_ - it->second.lastUsed > kEvictAfterFrames) {
+                glDeleteTextures(1, &it->second.id);
+                it = surfaces_.erase(it);
+            } else {
+                ++it;
+            }
+        }
         for (auto* list : {&textures_, &coverage_}) {
             for (auto it = list->begin(); it != list->end();) {
                 if (frameNumber_ - it->second.lastUsed > kEvictAfterFrames) {
@@ -933,6 +1055,7 @@ private:
     std::unordered_map<std::uint64_t, GpuMesh> meshes_;
     std::unordered_map<std::uint64_t, GpuTexture> textures_; // by texture id * 2 + sRGB
     std::unordered_map<std::uint64_t, GpuTexture> coverage_; // by CoverageImage::key
+    std::unordered_map<SurfaceKey, SurfaceMap, SurfaceKeyHash> surfaces_;
     std::uint64_t frameNumber_ = 0;
     RenderStats stats_;
     std::string description_;

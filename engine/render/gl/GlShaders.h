@@ -16,9 +16,16 @@ enum LitFeature : unsigned {
     kPackedOcclusion = 1u << 4, // _OcclusionMap is _MetallicRoughnessMap's image: its red channel
     kNormalMap = 1u << 5,    // _NormalMap
     kShadow = 1u << 6,       // the frame has a shadow map and the surface receives it
+    // The normal and metallic-roughness maps packed into one (uSurfaceMap, made by the backend):
+    // normal x and y in red and green, roughness in blue, and in alpha metallic or occlusion,
+    // whichever varies; the other is one value throughout (uSurfaceConstants).
+    kSurfaceMap = 1u << 7,
+    kSurfaceMetallic = 1u << 8,  // alpha holds metallic
+    kSurfaceOcclusion = 1u << 9, // alpha holds occlusion
 };
-inline constexpr const char* kLitFeatureDefines[] = {"CAMO", "BASE_MAP", "MR_MAP", "OCCLUSION_MAP",
-                                                     "PACKED_OCCLUSION", "NORMAL_MAP", "SHADOW"};
+inline constexpr const char* kLitFeatureDefines[] = {"CAMO",       "BASE_MAP",    "MR_MAP",           "OCCLUSION_MAP",
+                                                     "PACKED_OCCLUSION", "NORMAL_MAP", "SHADOW", "SURFACE_MAP",
+                                                     "SURFACE_METALLIC", "SURFACE_OCCLUSION"};
 
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
@@ -108,6 +115,10 @@ uniform sampler2D _OcclusionMap;
 #ifdef NORMAL_MAP
 uniform sampler2D _NormalMap;
 #endif
+#ifdef SURFACE_MAP
+uniform sampler2D uSurfaceMap;
+uniform vec2 uSurfaceConstants; // metallic and occlusion where the map does not hold them
+#endif
 #ifdef CAMO
 uniform sampler2D _CamoPatternMap;
 uniform float _CamoTiling;
@@ -179,16 +190,35 @@ void main() {
 #ifdef OCCLUSION_MAP
     occlusion = texture(_OcclusionMap, vUv).r;
 #endif
+#ifdef SURFACE_MAP
+    vec4 surface = texture(uSurfaceMap, vUv);
+    roughness *= surface.b;
+#ifdef SURFACE_METALLIC
+    metallic *= surface.a;
+#else
+    metallic *= uSurfaceConstants.x;
+#endif
+#ifdef SURFACE_OCCLUSION
+    occlusion = surface.a;
+#else
+    occlusion = uSurfaceConstants.y;
+#endif
+#endif
     occlusion = 1.0 + _OcclusionStrength * (occlusion - 1.0);
     roughness = clamp(roughness, 0.045, 1.0);
     metallic = clamp(metallic, 0.0, 1.0);
 
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
-#ifdef NORMAL_MAP
+#if defined(NORMAL_MAP) || defined(SURFACE_MAP)
     vec3 t = normalize(vTangent.xyz - n * dot(n, vTangent.xyz));
     vec3 b = cross(n, t) * vTangent.w;
+#ifdef SURFACE_MAP
+    vec3 tn = vec3(surface.rg * 2.0 - 1.0, 0.0);
+    tn.z = sqrt(max(1.0 - dot(tn.xy, tn.xy), 0.0));
+#else
     vec3 tn = texture(_NormalMap, vUv).xyz * 2.0 - 1.0;
+#endif
     tn.xy *= _NormalScale;
     n = normalize(t * tn.x + b * tn.y + n * tn.z);
 #endif

@@ -1,6 +1,6 @@
 // The lit picture on the GPU, read back: linear light reaching the screen as sRGB, the main
 // light's shadow and its flags, the edge filter, metal highlights, the sky's light on faces
-// turned from the sun, normal maps, glTF materials end to end, and a steady windowed frame
+// turned from the sun, normal maps (packed with the metallic-roughness map or apart), glTF materials end to end, and a steady windowed frame
 // that allocates nothing. Needs a display: run under xvfb-run -a -s "-screen 0 1280x720x24"
 // (Mesa's software renderer is enough); without one the tests are skipped.
 #include <gtest/gtest.h>
@@ -358,6 +358,59 @@ TEST_F(Lighting, NormalMapsTiltTheSurfaceTheWayTheirChannelsSay) {
         } else if (c.brighter < 0) {
             EXPECT_LT(l, flat - 0.05f) << c.what;
         }
+    }
+}
+
+TEST_F(Lighting, PackedSurfaceMapsLightAsTheMapsReadApart) {
+    // The same normal and metallic-roughness maps, drawn first as a pair the backend packs into
+    // one image, then kept apart (the normal map clamps, so the two cannot share sampling).
+    RenderSettings::SetAntiAliasing(engine::AntiAliasing::Off);
+    RenderSettings::SetShadows(false);
+    MakeCamera({0, 3, -0.01f}, {0, 0, 0}, Color(0.1f, 0.1f, 0.1f));
+    MakeLight(glm::normalize(glm::vec3(-1, -0.8f, -1)));
+    auto image = [](std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t r2, std::uint8_t g2, std::uint8_t b2) {
+        Image im(2, 2);
+        for (int i = 0; i < 4; ++i) {
+            const bool second = i % 2 == 1;
+            im.rgba[static_cast<std::size_t>(i) * 4 + 0] = second ? r2 : r;
+            im.rgba[static_cast<std::size_t>(i) * 4 + 1] = second ? g2 : g;
+            im.rgba[static_cast<std::size_t>(i) * 4 + 2] = second ? b2 : b;
+            im.rgba[static_cast<std::size_t>(i) * 4 + 3] = 255;
+        }
+        return im;
+    };
+    struct Case {
+        const char* what;
+        Image mr; // occlusion, roughness, metallic
+        float x;
+    } cases[] = {
+        {"metallic varies", image(255, 120, 180, 255, 130, 200), -0.6f},
+        {"occlusion varies", image(150, 140, 0, 170, 150, 0), 0.0f},
+        {"both one value", image(200, 100, 160, 200, 100, 160), 0.6f},
+    };
+    const Image normal = image(190, 150, 236, 200, 140, 234); // unit normals, as normal maps hold
+    auto material = [&](const Case& c, bool apart) {
+        auto m = Matte(Color(0.6f, 0.45f, 0.3f), 1.0f, 1.0f);
+        auto n = std::make_shared<engine::Texture>(c.what, normal);
+        if (apart) n->SetWrap(engine::TextureWrap::Clamp);
+        auto mr = std::make_shared<engine::Texture>(c.what, c.mr);
+        m->SetTexture("_NormalMap", n);
+        m->SetTexture("_MetallicRoughnessMap", mr);
+        m->SetTexture("_OcclusionMap", mr);
+        return m;
+    };
+    std::vector<engine::MeshRenderer*> shapes;
+    for (const auto& c : cases) shapes.push_back(Shape(c.what, "Plane", {c.x, 0, 0}, {0.4f, 1, 1}, material(c, false)));
+    const Image packed = Capture();
+    for (std::size_t i = 0; i < shapes.size(); ++i) shapes[i]->SetMaterial(material(cases[i], true));
+    const Image apart = Capture();
+    for (const auto& c : cases) {
+        const glm::ivec2 px = PixelOf({c.x, 0, 0});
+        const Color a = packed.GetPixel(px.x, px.y), b = apart.GetPixel(px.x, px.y);
+        EXPECT_GT(Luma(b), 0.05f) << c.what << ": lit";
+        EXPECT_NEAR(a.r, b.r, 2.5f / 255) << c.what;
+        EXPECT_NEAR(a.g, b.g, 2.5f / 255) << c.what;
+        EXPECT_NEAR(a.b, b.b, 2.5f / 255) << c.what;
     }
 }
 
