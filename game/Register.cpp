@@ -4,6 +4,7 @@
 
 #include "engine/data/ComponentRegistry.h"
 #include "engine/host/EngineComponents.h"
+#include "game/customisation/CustomisationRegistration.h"
 #include "game/foundation/FoundationRegistration.h"
 #include "game/gun/GunRegistration.h"
 #include "game/interaction/InteractionRegistration.h"
@@ -21,6 +22,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     RegisterGunComponents(registry);
     RegisterShellComponents(registry);
     RegisterStorageComponents(registry);
+    RegisterCustomisationComponents(registry);
     RegisterWorkshopComponents(registry);
     RegisterRangeComponents(registry);
 }
