@@ -8,7 +8,8 @@
 //                     when it is done (OnCompleteUseBottomSpace)
 //   ISubMenuContainer while its sub-menu is open the mode buttons are disabled
 //
-// BuildModeHost is the workshop's side: its confirmation pop-up, its back stack and its
+// IFollower is a part button that stays over its part (the workshop's follow button);
+// ILoadSavePanel the save panel. BuildModeHost is the workshop's side: its confirmation pop-up, its back stack and its
 // lists of exit resolvers and bottom fillers. The host sets itself as Current() while it
 // exists; Current() reads empty once it is destroyed.
 #pragma once
@@ -16,11 +17,15 @@
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "game/customisation/BuildContracts.h"
+#include "game/foundation/SharedContracts.h"
 
 #include <functional>
 #include <memory>
 
 class ConfirmationPopUp;
+namespace engine {
+class Transform;
+}
 
 class IResolve {
 public:
@@ -49,6 +54,21 @@ public:
     virtual ~ISubMenuContainer() = default;
     virtual bool showingSubMenu() const = 0;
     engine::Event<ISubMenuContainer*, bool> OnSubMenuStateChanged;
+};
+
+// A button that keeps itself over a point of the gun on screen.
+class IFollower {
+public:
+    virtual ~IFollower() = default;
+    virtual engine::Transform* targetTransform() const = 0;
+    virtual void SetTargetTransform(engine::Transform* target) = 0;
+};
+
+// The save panel the build panel opens when the player wants to keep a changed build:
+// showing and hiding it is its `active`; OnExit is raised when the player leaves it.
+class ILoadSavePanel : public IActivable {
+public:
+    engine::Event<> OnExit;
 };
 
 class BuildModeHost {

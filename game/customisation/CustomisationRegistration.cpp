@@ -1,9 +1,12 @@
 #include "game/customisation/CustomisationRegistration.h"
 
 #include "engine/data/ComponentRegistry.h"
+#include "game/customisation/BuildPanelScript.h"
 #include "game/customisation/GunBuilder.h"
+#include "game/customisation/MaterialExplorer.h"
 #include "game/customisation/MaterialBuilder.h"
 #include "game/customisation/PartBuilders.h"
+#include "game/customisation/TileScrollPanels.h"
 
 namespace game {
 
@@ -13,6 +16,15 @@ void RegisterCustomisationComponents(engine::ComponentRegistry& registry) {
     registry.Add<GoTypePartBuilder>("GoTypePartBuilder");
     registry.Add<MaterialTypePartBuilder>("MaterialTypePartBuilder");
     registry.Add<MaterialBuilder>("MaterialBuilder");
+    registry.Add<StepScroller>("StepScroller");
+    registry.Add<BuildPartTileUI>("BuildPartTileUI");
+    registry.Add<BuildPartScrollPanel>("BuildPartScrollPanel");
+    registry.Add<BuildPanelScript>("BuildPanelScript");
+    registry.Add<BuildButtonFollower>("BuildButtonFollower");
+    registry.Add<MaterialExplorer::MaterialExplorerPanel>("MaterialExplorerPanel");
+    registry.Add<MaterialExplorer::ColorPatternUI>("ColorPatternUI");
+    registry.Add<MaterialExplorer::ColorSwatchPanel>("ColorSwatchPanel");
+    registry.Add<MaterialExplorer::ColorTileUI>("ColorTileUI");
 }
 
 } // namespace game
