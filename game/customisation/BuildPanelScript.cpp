@@ -23,6 +23,13 @@ void BuildPanelScript::DeclareFields(engine::FieldSet<BuildPanelScript>& f) {
     f.Add("materialExplorerPanel", &BuildPanelScript::materialExplorerPanel);
     f.Add("loadSaveButton", &BuildPanelScript::loadSaveButton);
     f.AddMethod("OnClickLoadSave", &BuildPanelScript::OnClickLoadSave);
+    f.AddProperty("showingSubMenu", [](const BuildPanelScript& p) { return engine::Json(p.showingSubMenu()); });
+    f.AddProperty("activeBuilders", [](const BuildPanelScript& p) {
+        engine::Json names = engine::Json::array();
+        for (IPartBuild* b : p.currentlyActiveBuilders())
+            if (auto* c = dynamic_cast<engine::Component*>(b)) names.push_back(c->Owner().Name());
+        return names;
+    });
 }
 
 namespace {
@@ -71,6 +78,7 @@ engine::Task BuildPanelScript::SetUp(IGunBuilder* builder) {
         go->GetTransform().SetLocalScale(glm::vec3(1.0f));
         rect.SetOffsetMin({0, 0});
         rect.SetOffsetMax({0, 0});
+        go->SetName("Strip_" + partBuilder->Owner().Name()); // one strip per builder, found by its name
         strip->SetBuildPart(partBuilder);
         engine::Handle<BuildPartScrollPanel> stripHandle(strip);
         co_await engine::NextFrame();

@@ -1,6 +1,7 @@
 #include "game/customisation/CustomisationRegistration.h"
 
 #include "engine/data/ComponentRegistry.h"
+#include "game/customisation/BuildBench.h"
 #include "game/customisation/BuildPanelScript.h"
 #include "game/customisation/GunBuilder.h"
 #include "game/customisation/MaterialExplorer.h"
@@ -25,6 +26,8 @@ void RegisterCustomisationComponents(engine::ComponentRegistry& registry) {
     registry.Add<MaterialExplorer::ColorPatternUI>("ColorPatternUI");
     registry.Add<MaterialExplorer::ColorSwatchPanel>("ColorSwatchPanel");
     registry.Add<MaterialExplorer::ColorTileUI>("ColorTileUI");
+    registry.Add<BuildBench>("BuildBench");
+    registry.Add<BuildBenchSavePanel>("BuildBenchSavePanel");
 }
 
 } // namespace game

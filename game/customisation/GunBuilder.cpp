@@ -25,6 +25,7 @@ void GunBuilder::DeclareFields(engine::FieldSet<GunBuilder>& f) {
     f.Add("allPartBuilds", &GunBuilder::allPartBuilds);
     f.Add("_buttonAndPartBuilders", &GunBuilder::_buttonAndPartBuilders);
     f.Add("_initialBuilders", &GunBuilder::_initialBuilders);
+    f.AddProperty("dirty", [](const GunBuilder& b) { return engine::Json(b.dirty()); });
 }
 
 void GunBuilder::SetGun(::Gun* g) { gun.Reset(g); }

@@ -99,7 +99,15 @@ void MaterialBuilder::MakeTextureBuild() {
     if (!sampleMaterial)
         engine::Log::Warning(Path() + ": MaterialBuilder: no material slot lists this builder as an extra of its "
                                       "item, so it has no material to read the pattern from");
-    const auto current = sampleMaterial ? sampleMaterial->GetTexture(group.propertyName()) : nullptr;
+    // The pattern shown now: the renderer's, when it wears this item's material (a restored
+    // build puts its saved pattern there), else the item material's own.
+    std::shared_ptr<engine::Material> source = sampleMaterial;
+    if (engine::MeshRenderer* renderer = meshRenderer.Get())
+        if (const auto& worn = renderer->SharedMaterial(); worn && sampleMaterial &&
+            MaterialTypePartBuilder::ComparableName(worn->Name()) ==
+                MaterialTypePartBuilder::ComparableName(sampleMaterial->Name()))
+            source = worn;
+    const auto current = source ? source->GetTexture(group.propertyName()) : nullptr;
     int i = 0;
     for (std::size_t k = 0; k < wrapped.size(); ++k)
         if (current && wrapped[k]->Texture() == current) {

@@ -245,6 +245,19 @@ void MaterialExplorerPanel::DeclareFields(engine::FieldSet<MaterialExplorerPanel
     f.AddMethod("OnClickNext", &MaterialExplorerPanel::OnClickNext);
     f.AddMethod("OnClickPrevious", &MaterialExplorerPanel::OnClickPrevious);
     f.AddMethod("OnClickUnlock", &MaterialExplorerPanel::OnClickUnlock);
+    f.AddProperty("progressState", [](const MaterialExplorerPanel& p) {
+        return engine::Json(static_cast<int>(p.CurrentProgressState()));
+    });
+    f.AddProperty("shownPattern", [](const MaterialExplorerPanel& p) {
+        const auto item = p.ShownPatternItem();
+        return item ? engine::Json(item->Id()) : engine::Json();
+    });
+    f.AddProperty("Locked", [](const MaterialExplorerPanel& p) { return engine::Json(p.Locked()); });
+    f.AddProperty("colors", [](const MaterialExplorerPanel& p) {
+        engine::Json out = engine::Json::array();
+        for (const auto& c : p._colorBuilds) out.push_back(c.build->selected());
+        return out;
+    });
 }
 
 void MaterialExplorerPanel::Subscribe(bool on) {

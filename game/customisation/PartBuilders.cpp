@@ -25,6 +25,21 @@ void PartBuild::SetGun(::Gun* gun) { gun_.Reset(gun); }
 void ItemablePartBuilder::DeclareFields(engine::FieldSet<ItemablePartBuilder>& f) {
     f.Add("confirmPopUpData", &ItemablePartBuilder::confirmPopUpData);
     f.Add("noAds", &ItemablePartBuilder::noAds);
+    // What a replay reads: the committed, the shown and the saved item's id, and the changes.
+    auto idAt = [](const ItemablePartBuilder& b, std::optional<int> i) {
+        const IBuildItem* item = b.At(i);
+        return item ? engine::Json(item->Id()) : engine::Json();
+    };
+    f.AddProperty("selectedId", [idAt](const ItemablePartBuilder& b) { return idAt(b, b._selected); });
+    f.AddProperty("shownId", [idAt](const ItemablePartBuilder& b) { return idAt(b, b._currentlyActive); });
+    f.AddProperty("savedId", [idAt](const ItemablePartBuilder& b) { return idAt(b, b.saveSelected); });
+    f.AddProperty("dirty", [](const ItemablePartBuilder& b) { return engine::Json(b.dirty()); });
+    f.AddProperty("lockedIds", [](const ItemablePartBuilder& b) {
+        engine::Json ids = engine::Json::array();
+        for (const auto& item : b.buildItemList)
+            if (item->Locked()) ids.push_back(item->Id());
+        return ids;
+    });
 }
 
 void ItemablePartBuilder::Init() {

@@ -7,6 +7,7 @@
 #include "engine/data/Instantiate.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
@@ -202,6 +203,9 @@ engine::Task StepScroller::AutoPositioning(std::function<void()> callback) {
     }
     glm::vec2 p = content.AnchoredPosition();
     content.SetAnchoredPosition({targetX, p.y});
+    // A strip dragged (nearly) onto a tile arrives before 70 % of a snap: the centred tile is
+    // still the one the player sees, so it is committed here.
+    if (!committed) CommitTheSelected();
     scroll->StopMovement();
     scroll->SetMovementType(engine::MovementType::Unrestricted);
     if (callback) callback();
@@ -268,6 +272,7 @@ void BuildPartTileUI::Refresh() {
     if (engine::UiImage* icon = iconImage.Get()) {
         const auto sprite = tile_->Icon();
         icon->SetSprite(sprite ? sprite->Name() : std::string());
+        icon->Owner().SetActive(sprite != nullptr); // no icon: the name alone, not an empty box
     }
     if (engine::Text* name = nameTxt.Get()) name->SetText(tile_->Name());
     if (engine::Text* price = _lockPrice.Get()) price->SetText(std::to_string(tile_->LockDetails().Coins));
@@ -290,6 +295,8 @@ void BuildPartScrollPanel::DeclareFields(engine::FieldSet<BuildPartScrollPanel>&
     f.Add("_stepScroller", &BuildPartScrollPanel::_stepScroller);
     f.Add("equippedAndNonEquippedGos", &BuildPartScrollPanel::equippedAndNonEquippedGos);
     f.Add("anim", &BuildPartScrollPanel::anim);
+    f.AddProperty("Showing", [](const BuildPartScrollPanel& p) { return engine::Json(p.Showing()); });
+    f.AddProperty("actionText", [](const BuildPartScrollPanel& p) { return engine::Json(p.actionText()); });
 }
 
 StepScroller* BuildPartScrollPanel::stepScroller() {
@@ -304,6 +311,7 @@ void BuildPartScrollPanel::Init() {
 }
 
 engine::Task BuildPartScrollPanel::InitializeCor() {
+    SetShowParameter(false);
     CreateItems(BuildPart()->BuildItems());
     co_await engine::EndOfFrame();
     if (StepScroller* scroller = stepScroller()) {
@@ -322,6 +330,7 @@ void BuildPartScrollPanel::CreateItems(std::vector<Item> items) {
     for (const Item& item : tiles_) {
         engine::SceneObject* go = engine::Instantiate(tilePrefab, parent ? &parent->Owner() : &Owner());
         if (!go) continue;
+        go->SetName("Tile" + std::to_string(uiTilesList_.size())); // found by its place in the strip
         go->GetTransform().SetLocalScale(glm::vec3(1.0f));
         auto& rect = engine::RectTransform::Of(*go);
         glm::vec3 p = rect.AnchoredPosition3D();
@@ -432,6 +441,11 @@ void BuildPartScrollPanel::TabToSelectOrEquipped() {
 void BuildPartScrollPanel::SetShowParameter(bool show) {
     static const int showId = engine::Animator::StringToHash("Show");
     if (engine::Animator* a = anim.Get()) a->SetBool(showId, show);
+    // A hidden strip lies over the others in the same place: it must not take their touches.
+    if (auto* group = Owner().GetComponent<engine::CanvasGroup>()) {
+        group->SetBlocksRaycasts(show);
+        group->SetInteractable(show);
+    }
 }
 
 void BuildPartScrollPanel::After(float seconds, std::function<void()> onFinished) {
