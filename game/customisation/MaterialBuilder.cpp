@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/data/Fields.h"
+#include "engine/render/ColorSpace.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/customisation/GlobalHandler.h"
@@ -25,7 +26,7 @@ void MaterialBuilder::ColorBuild::SetSelected(int v) {
     _selected = v;
     if (v >= 0 && v < static_cast<int>(colors_.size()))
         if (engine::MeshRenderer* renderer = meshRenderer_.Get())
-            renderer->Material()->SetColor(propertyName_, colors_[static_cast<std::size_t>(v)]->color());
+            renderer->Material()->SetColor(propertyName_, engine::SrgbToLinear(colors_[static_cast<std::size_t>(v)]->color()));
     if (v != old) OnSelectionChanged.Raise(v);
 }
 
@@ -58,11 +59,20 @@ std::shared_ptr<const IItem> MaterialBuilder::GunItem() const {
     return nullptr;
 }
 
+std::shared_ptr<engine::Material> MaterialBuilder::SourceMaterial() const {
+    engine::MeshRenderer* renderer = meshRenderer.Get();
+    const std::shared_ptr<engine::Material> worn = renderer ? renderer->SharedMaterial() : nullptr;
+    if (!sampleMaterial) return worn;
+    if (worn && MaterialTypePartBuilder::ComparableName(worn->Name()) ==
+                    MaterialTypePartBuilder::ComparableName(sampleMaterial->Name()))
+        return worn;
+    return sampleMaterial;
+}
+
 int MaterialBuilder::GetSelectedColorIndex(const std::string& propertyName,
                                            const std::vector<engine::Color>& colors) const {
     engine::Color c;
-    if (engine::MeshRenderer* renderer = meshRenderer.Get())
-        if (const auto& material = renderer->SharedMaterial()) c = material->GetColor(propertyName);
+    if (const auto material = SourceMaterial()) c = engine::LinearToSrgb(material->GetColor(propertyName));
     float best = 1000.0f;
     int index = 0;
     for (std::size_t k = 0; k < colors.size(); ++k) {
@@ -99,14 +109,7 @@ void MaterialBuilder::MakeTextureBuild() {
     if (!sampleMaterial)
         engine::Log::Warning(Path() + ": MaterialBuilder: no material slot lists this builder as an extra of its "
                                       "item, so it has no material to read the pattern from");
-    // The pattern shown now: the renderer's, when it wears this item's material (a restored
-    // build puts its saved pattern there), else the item material's own.
-    std::shared_ptr<engine::Material> source = sampleMaterial;
-    if (engine::MeshRenderer* renderer = meshRenderer.Get())
-        if (const auto& worn = renderer->SharedMaterial(); worn && sampleMaterial &&
-            MaterialTypePartBuilder::ComparableName(worn->Name()) ==
-                MaterialTypePartBuilder::ComparableName(sampleMaterial->Name()))
-            source = worn;
+    const auto source = SourceMaterial();
     const auto current = source ? source->GetTexture(group.propertyName()) : nullptr;
     int i = 0;
     for (std::size_t k = 0; k < wrapped.size(); ++k)

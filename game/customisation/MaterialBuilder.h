@@ -8,6 +8,10 @@
 // and the item's material (sampleMaterial) when it initialises, so it must come after that
 // slot in the gun builder's list.
 //
+// Swatch colours are screen colours, as designers write them; the camouflage tints of the
+// (lit) material are linear, so a colour is converted on its way in and compared on the
+// screen side when the starting swatch is looked up.
+//
 // Designer fields: "colorPropertyGroup" (catalogue record; default: ResourceManager's),
 // "propertyAndTextureGroupScriptable" (catalogue record; default: ResourceManager's).
 #pragma once
@@ -113,7 +117,7 @@ public:
     const std::vector<std::shared_ptr<IColorBuild>>& colorBuilds();
     const std::shared_ptr<ITextureBuild>& textureBuild();
 
-    // The colour nearest (red, green, blue) to the renderer's value of the property; ties keep
+    // The colour nearest (red, green, blue) to the current value of the property; ties keep
     // the earlier colour, an empty list gives 0.
     int GetSelectedColorIndex(const std::string& propertyName, const std::vector<engine::Color>& colors) const;
 
@@ -123,6 +127,10 @@ public:
     std::shared_ptr<engine::Material> sampleMaterial;
 
 private:
+    // Where the current colours and pattern are read: the renderer's material while it wears
+    // this builder's item (a restored build's own values are there), else the item's material,
+    // which the slot puts on when the item is chosen.
+    std::shared_ptr<engine::Material> SourceMaterial() const;
     std::shared_ptr<const IItem> GunItem() const;
     void MakeColorBuilds();
     void MakeTextureBuild();

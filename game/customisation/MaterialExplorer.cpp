@@ -156,6 +156,11 @@ void ColorPatternUI::DeclareFields(engine::FieldSet<ColorPatternUI>& f) {
     f.AddMethod("OnClickButton", &ColorPatternUI::OnClickButton);
 }
 
+void ColorPatternUI::OnEnabled() {
+    // A disc made while the explorer was hidden gets its renderer set up only now.
+    if (_colorBuild) ShowColor(_colorBuild->selected());
+}
+
 void ColorPatternUI::OnDestroyed() {
     if (_colorBuild) _colorBuild->OnSelectionChanged.Remove(buildToken_);
     ReleasePanel();

@@ -127,6 +127,7 @@ public:
     IColorSwatchPanelProvider* colorSwatchPanelProvider = nullptr; // the explorer that made the tile
 
 protected:
+    void OnEnabled() override;
     void OnDestroyed() override;
 
 private:

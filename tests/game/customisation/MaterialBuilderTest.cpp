@@ -3,6 +3,7 @@
 // reverting through the camouflage shader's properties.
 #include "CustomFixture.h"
 
+#include "engine/render/ColorSpace.h"
 #include "engine/render/Material.h"
 #include "game/customisation/GlobalHandler.h"
 #include "game/shell/DataManager.h"
@@ -78,11 +79,12 @@ TEST_F(CustomFixture, TheStartingSwatchIsTheNearestColour) {
     } cases[] = {
         {{0.9f, 0.1f, 0.0f, 1}, 1}, {{0.4f, 0.45f, 0.6f, 1}, 2}, {{0, 0, 0, 0}, 0},
         {{1, 0, 0, 1}, 1}, // equal to two swatch colours but for alpha: the earlier one
-        {{0.25f, 0.25f, 0.25f, 1}, 0}, // as near to black as to grey: the earlier one
+        {{0.25f, 0.25f, 0.25f, 1}, 0}, // as near to black as to grey on screen: the earlier one
     };
     g.camo->meshRenderer = g.receiver;
     for (const auto& c : cases) {
-        material->SetColor("_CamoRedTint", c.value);
+        // The swatch is in screen colours, the material's tint linear.
+        material->SetColor("_CamoRedTint", engine::SrgbToLinear(c.value));
         EXPECT_EQ(g.camo->GetSelectedColorIndex("_CamoRedTint", swatch), c.index);
     }
     EXPECT_EQ(g.camo->GetSelectedColorIndex("_CamoRedTint", {}), 0);
@@ -96,7 +98,10 @@ TEST_F(CustomFixture, TheCamoBuildsStartFromTheMaterialAndApplyAtOnce) {
     ASSERT_EQ(colors.size(), 4u) << "the default four tints";
     EXPECT_EQ(colors[0]->propertyName(), "_CamoBlackTint");
     EXPECT_EQ(colors[0]->colors().size(), 12u);
-    EXPECT_EQ(colors[0]->selected(), 0) << "the camo material's black tint is the swatch's black";
+    // Built while the receiver still wore steel: read from the camo item's own material.
+    std::vector<int> start;
+    for (const auto& c : colors) start.push_back(c->selected());
+    EXPECT_EQ(start, (std::vector<int>{0, 1, 9, 3})) << "black, olive, forest, coyote: the nearest swatches";
     ITextureBuild& pattern = *g.camo->textureBuild();
     EXPECT_EQ(pattern.PropertyName(), "_CamoPatternMap");
     EXPECT_EQ(pattern.Textures()[static_cast<std::size_t>(pattern.Selected())]->Id(), "Woodland");
@@ -105,10 +110,11 @@ TEST_F(CustomFixture, TheCamoBuildsStartFromTheMaterialAndApplyAtOnce) {
     colors[1]->OnSelectionChanged.Add([&events](int v) { events.push_back(v); });
     colors[1]->SetSelected(7);
     const auto own = g.receiver->Material();
-    EXPECT_EQ(own->GetColor("_CamoRedTint"), colors[1]->colors()[7]->color());
+    const engine::Color seventh = engine::SrgbToLinear(colors[1]->colors()[7]->color());
+    EXPECT_EQ(own->GetColor("_CamoRedTint"), seventh);
     own->SetColor("_CamoRedTint", {0, 0, 0, 1});
     colors[1]->SetSelected(7);
-    EXPECT_EQ(own->GetColor("_CamoRedTint"), colors[1]->colors()[7]->color()) << "the same index applies again";
+    EXPECT_EQ(own->GetColor("_CamoRedTint"), seventh) << "the same index applies again";
     EXPECT_EQ(events, (std::vector<int>{7})) << "but raises nothing";
     pattern.SetSelected(3);
     EXPECT_EQ(own->GetTexture("_CamoPatternMap"), pattern.Textures()[3]->Texture());
@@ -121,7 +127,7 @@ TEST_F(CustomFixture, TheCamoBuildsStartFromTheMaterialAndApplyAtOnce) {
     pattern.SetSelected(1);
     g.camo->Revert();
     EXPECT_EQ(colors[1]->selected(), 7);
-    EXPECT_EQ(own->GetColor("_CamoRedTint"), colors[1]->colors()[7]->color());
+    EXPECT_EQ(own->GetColor("_CamoRedTint"), seventh);
     EXPECT_EQ(pattern.Selected(), 3);
     EXPECT_FALSE(g.camo->dirty());
 }
