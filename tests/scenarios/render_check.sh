@@ -89,4 +89,5 @@ bash "$src/tests/scenarios/shots/shell.sh" "$bin" "$src" "$out" # the shell scre
 bash "$src/tests/scenarios/shots/slots.sh" "$bin" "$src" "$out" # the build slots panel with three previews
 bash "$src/tests/scenarios/shots/range.sh" "$bin" "$src" "$out" # the shooting range, landscape and portrait
 bash "$src/tests/scenarios/shots/workshop.sh" "$bin" "$src" "$out" # the workshop's modes, x-ray, tour and hints
+bash "$src/tests/scenarios/shots/build.sh" "$bin" "$src" "$out" # the build mode, landscape and portrait
 echo "render_check: ok ($out)"

@@ -142,8 +142,8 @@ TEST_P(BenchScenario, PreviewEquipBackAndSaveAcrossARestart) {
     // Swipe most of a tile to the left: the brake snaps to the middle and is previewed at once.
     Swipe("Muzzle", -120);
     EXPECT_EQ(Builder("Muzzle")->CurrentlyActive(), std::optional<int>(1));
-    EXPECT_TRUE(Shown("Gun_7_0/Model/Muzzle/Brake"));
-    EXPECT_FALSE(Shown("Gun_7_0/Model/Muzzle/Bare"));
+    EXPECT_TRUE(Shown("Gun_7_0/BenchGun/Muzzle/Brake"));
+    EXPECT_FALSE(Shown("Gun_7_0/BenchGun/Muzzle/Bare"));
     EXPECT_EQ(Strip("Muzzle")->actionText(), "Tap To Equip");
     EXPECT_FALSE(Builder("Muzzle")->dirty());
 
@@ -164,8 +164,8 @@ TEST_P(BenchScenario, PreviewEquipBackAndSaveAcrossARestart) {
     Frames(0.7f);
     EXPECT_FALSE(Strip("Muzzle")->Showing());
     EXPECT_FALSE(Panel()->showingSubMenu());
-    EXPECT_TRUE(Shown("Gun_7_0/Model/Muzzle/Brake")) << "the preview is dropped, the committed brake shown";
-    EXPECT_FALSE(Shown("Gun_7_0/Model/Muzzle/Suppressor"));
+    EXPECT_TRUE(Shown("Gun_7_0/BenchGun/Muzzle/Brake")) << "the preview is dropped, the committed brake shown";
+    EXPECT_FALSE(Shown("Gun_7_0/BenchGun/Muzzle/Suppressor"));
     EXPECT_TRUE(Shown("UI/BuildPanel/Buttons/BuildButton_Sight"));
 
     // Back again leaves the build mode: the save question, yes, then the save panel's Save.
@@ -181,7 +181,7 @@ TEST_P(BenchScenario, PreviewEquipBackAndSaveAcrossARestart) {
 
     Restart();
     EXPECT_EQ(Builder("Muzzle")->Selected(), std::optional<int>(1)) << "the saved brake after a restart";
-    EXPECT_TRUE(Shown("Gun_7_0/Model/Muzzle/Brake"));
+    EXPECT_TRUE(Shown("Gun_7_0/BenchGun/Muzzle/Brake"));
 }
 
 TEST_P(BenchScenario, LeavingWithoutSavingRevertsAndClosingTheSavePanelAsksAgain) {
@@ -201,7 +201,7 @@ TEST_P(BenchScenario, LeavingWithoutSavingRevertsAndClosingTheSavePanelAsksAgain
     Frames(0.5f);
     EXPECT_FALSE(Builder("Stock")->dirty());
     EXPECT_EQ(Builder("Stock")->Selected(), std::optional<int>(0));
-    EXPECT_TRUE(Shown("Gun_7_0/Model/Stock/Fixed"));
+    EXPECT_TRUE(Shown("Gun_7_0/BenchGun/Stock/Fixed"));
     Restart();
     EXPECT_EQ(Builder("Stock")->Selected(), std::optional<int>(0));
 }
