@@ -18,6 +18,7 @@
 #include "game/customisation/BuildPanelScript.h"
 #include "game/customisation/MaterialExplorer.h"
 #include "game/customisation/PartBuilders.h"
+#include "game/gun/Gun.h"
 #include "game/shell/ConfirmationPopUp.h"
 #include "game/shell/ResourceManager.h"
 #include "game/shell/SharedUIManager.h"
@@ -220,6 +221,17 @@ TEST_P(BenchScenario, BuyingALockedItemWithEnoughAndWithTooFewCoins) {
     EXPECT_EQ(ResourceManager::Coins(), 0);
     EXPECT_FALSE(Builder("Muzzle")->GetItem(2)->Locked());
     EXPECT_EQ(Strip("Muzzle")->actionText(), "Tap To Equip");
+    // The suppressor, previewed now, silences the gun's shots.
+    Gun* gun = Get<Gun>("Gun_7_0");
+    EXPECT_TRUE(gun->IsSilencer());
+    Tap(Tile("Muzzle", 0));
+    Frames(1.5f);
+    EXPECT_FALSE(gun->IsSilencer()) << "the bare muzzle again";
+    Tap(Tile("Muzzle", 2));
+    Frames(1.5f);
+    Tap(Tile("Muzzle", 2));
+    EXPECT_EQ(Builder("Muzzle")->Selected(), std::optional<int>(2));
+    EXPECT_TRUE(gun->IsSilencer());
 
     // The scope costs 450: too few coins, so the video is offered; skipping it unlocks nothing.
     Tap("UI/Back");
@@ -243,6 +255,7 @@ TEST_P(BenchScenario, BuyingALockedItemWithEnoughAndWithTooFewCoins) {
     EXPECT_FALSE(Builder("Muzzle")->GetItem(2)->Locked());
     EXPECT_FALSE(Builder("Sight")->GetItem(2)->Locked());
     EXPECT_EQ(ResourceManager::Coins(), 0);
+    EXPECT_FALSE(Get<Gun>("Gun_7_0")->IsSilencer()) << "the suppressor was equipped but never saved";
 }
 
 TEST_P(BenchScenario, TheExplorerEditsTheCamouflageAndRevertsOrApplies) {
