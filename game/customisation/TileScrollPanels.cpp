@@ -116,20 +116,23 @@ void StepScroller::OnFrame() {
     engine::ScrollRect* scroll = scoRect.Get();
     IPageTile* selected = selectedTile_.Get();
     if (!scroll || !selected) return;
-    const float v = scroll->Velocity().x;
-    const float speed = std::abs(v);
-    if (speed == 0.0f || speed > sensitiveStoppingSpeed) return;
-    const float a = OffsetFromMiddle(*selected);
-    if (std::abs(a) <= 5.0f) return;
-    if (speed > minSpeedRequireForDamping) {
-        const float m = speed * sensitiveMinStoppingDistance / sensitiveStoppingSpeed;
-        // Snap only to a tile that lies ahead in the direction of motion, not too near nor too far.
-        const bool ahead = v > 0 ? (m < a && a < sensitiveMaxStoppingDistance)
-                                 : (-sensitiveMaxStoppingDistance < a && a < -m);
-        if (!ahead) return;
-    }
+    if (!ShouldSnap(scroll->Velocity().x, OffsetFromMiddle(*selected), sensitiveStoppingSpeed,
+                    sensitiveMinStoppingDistance, sensitiveMaxStoppingDistance, minSpeedRequireForDamping))
+        return;
     scroll->StopMovement();
     StartSnap(nullptr);
+}
+
+bool StepScroller::ShouldSnap(float v, float a, float stoppingSpeed, float minStoppingDistance,
+                              float maxStoppingDistance, float minSpeedForDamping) {
+    const float speed = std::abs(v);
+    if (speed == 0.0f || speed > stoppingSpeed) return false; // still or coasting
+    if (std::abs(a) <= 5.0f) return false;                   // near enough to the middle
+    if (speed <= minSpeedForDamping) return true;
+    // Moving: snap only to a tile that lies ahead in the direction of motion, beyond what the
+    // strip still covers by itself and not too far.
+    const float m = speed * minStoppingDistance / stoppingSpeed;
+    return v > 0 ? (m < a && a < maxStoppingDistance) : (-maxStoppingDistance < a && a < -m);
 }
 
 void StepScroller::OnBeginDrag(engine::PointerEventData&) {

@@ -81,6 +81,10 @@ public:
     engine::ScrollRect* scrollRect() const { return scoRect.Get(); }
     // The offset of a tile's centre from the middle of the viewport (UI units).
     float OffsetFromMiddle(const IPageTile& tile) const;
+    // Whether a strip moving at velocity `v` with its nearest tile `a` off the middle is
+    // snapped now (not while dragging or snapping; those are checked by the caller).
+    static bool ShouldSnap(float v, float a, float stoppingSpeed, float minStoppingDistance,
+                           float maxStoppingDistance, float minSpeedForDamping);
 
     void OnBeginDrag(engine::PointerEventData& data) override;
     void OnEndDrag(engine::PointerEventData& data) override;

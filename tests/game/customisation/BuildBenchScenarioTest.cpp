@@ -12,6 +12,7 @@
 #include "engine/render/Screen.h"
 #include "engine/services/Advertising.h"
 #include "engine/services/Services.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "game/Register.h"
 #include "game/customisation/BuildBench.h"
@@ -139,6 +140,7 @@ TEST_P(BenchScenario, PreviewEquipBackAndSaveAcrossARestart) {
     OpenStrip("Muzzle");
     EXPECT_FALSE(Shown("UI/BuildPanel/Buttons/BuildButton_Sight")) << "the other buttons go while a strip is open";
     EXPECT_TRUE(Panel()->showingSubMenu());
+    EXPECT_FALSE(Get<engine::Button>("UI/BuildPanel/SaveBuild")->Interactable()) << "no saving while a strip is open";
 
     // Swipe most of a tile to the left: the brake snaps to the middle and is previewed at once.
     Swipe("Muzzle", -120);
@@ -168,6 +170,7 @@ TEST_P(BenchScenario, PreviewEquipBackAndSaveAcrossARestart) {
     EXPECT_TRUE(Shown("Gun_7_0/BenchGun/Muzzle/Brake")) << "the preview is dropped, the committed brake shown";
     EXPECT_FALSE(Shown("Gun_7_0/BenchGun/Muzzle/Suppressor"));
     EXPECT_TRUE(Shown("UI/BuildPanel/Buttons/BuildButton_Sight"));
+    EXPECT_TRUE(Get<engine::Button>("UI/BuildPanel/SaveBuild")->Interactable());
 
     // Back again leaves the build mode: the save question, yes, then the save panel's Save.
     Tap("UI/Back");
