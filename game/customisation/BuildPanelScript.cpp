@@ -42,7 +42,18 @@ std::vector<ItemablePartBuilder*> ItemBuilders(const std::vector<IPartBuild*>& b
 bool Contains(const std::vector<IPartBuild*>& list, const IPartBuild* b) {
     return std::find(list.begin(), list.end(), b) != list.end();
 }
+std::vector<IPartBuild*> Live(const std::vector<engine::Handle<IPartBuild>>& handles) {
+    std::vector<IPartBuild*> out;
+    for (const auto& h : handles)
+        if (IPartBuild* b = h.Get()) out.push_back(b);
+    return out;
+}
+std::vector<engine::Handle<IPartBuild>> Held(const std::vector<IPartBuild*>& builders) {
+    return std::vector<engine::Handle<IPartBuild>>(builders.begin(), builders.end());
+}
 } // namespace
+
+std::vector<IPartBuild*> BuildPanelScript::currentlyActiveBuilders() const { return Live(currentlyActiveBuilders_); }
 
 void BuildPanelScript::OnDestroyed() {
     if (BuildModeHost* host = BuildModeHost::Current()) {
@@ -165,7 +176,7 @@ void BuildPanelScript::SetCurrentlyActiveScrollPanel(BuildPartScrollPanel* panel
 }
 
 void BuildPanelScript::SetBuilders(const std::vector<IPartBuild*>& builders, bool active) {
-    std::vector<IPartBuild*> copy = currentlyActiveBuilders_;
+    std::vector<IPartBuild*> copy = currentlyActiveBuilders();
     auto addOrRemove = [&](IPartBuild* b) {
         const bool present = Contains(copy, b);
         if (active && !present) copy.push_back(b);
@@ -190,7 +201,7 @@ void BuildPanelScript::SetBuilders(const std::vector<IPartBuild*>& builders, boo
             explorer->Hide(true, nullptr);
         }
     }
-    currentlyActiveBuilders_ = std::move(copy);
+    currentlyActiveBuilders_ = Held(copy);
 }
 
 void BuildPanelScript::OnEquip(std::shared_ptr<IBuildItem> item) {
@@ -202,14 +213,14 @@ void BuildPanelScript::OnEquip(std::shared_ptr<IBuildItem> item) {
             if (auto* b = dynamic_cast<IPartBuild*>(e)) extras.push_back(b);
         if (!extras.empty()) {
             std::vector<IPartBuild*> others;
-            for (IPartBuild* b : currentlyActiveBuilders_)
+            for (IPartBuild* b : currentlyActiveBuilders())
                 if (!Contains(extras, b)) others.push_back(b);
             SetBuilders(others, false);
             SetBuilders(extras, true);
             return;
         }
     }
-    if (!currentlyActiveBuilders_.empty()) SetBuilders(std::vector<IPartBuild*>(currentlyActiveBuilders_), false);
+    if (!currentlyActiveBuilders_.empty()) SetBuilders(currentlyActiveBuilders(), false);
 }
 
 // ---------------------------------------------------------------- showing and leaving
@@ -243,7 +254,7 @@ void BuildPanelScript::Hide(bool animate, std::function<void()> onFinished) {
         });
         return;
     }
-    if (!currentlyActiveBuilders_.empty()) SetBuilders(std::vector<IPartBuild*>(currentlyActiveBuilders_), false);
+    if (!currentlyActiveBuilders_.empty()) SetBuilders(currentlyActiveBuilders(), false);
     if (host) host->RemoveFromResolveBeforeExit(this);
     BuildPartScrollPanel* strip = _currentlyActiveScrollPanel.Get();
     if (strip && strip->Showing()) {
@@ -326,7 +337,7 @@ void BuildPanelScript::Clear() {
 // ---------------------------------------------------------------- navigation
 
 void BuildPanelScript::OnRequestToPartBuild(ItemablePartBuilder* partBuilder) {
-    const std::vector<IPartBuild*> before = currentlyActiveBuilders_;
+    const std::vector<IPartBuild*> before = currentlyActiveBuilders();
     engine::Handle<BuildPartScrollPanel> beforeStrip = _currentlyActiveScrollPanel;
     if (BuildPartScrollPanel* open = _currentlyActiveScrollPanel.Get()) open->Hide(true, nullptr);
     BuildPartScrollPanel* strip = StripOf(partBuilder);
@@ -341,15 +352,16 @@ void BuildPanelScript::OnRequestToPartBuild(ItemablePartBuilder* partBuilder) {
     if (!host) return;
     engine::Handle<BuildPanelScript> self(this);
     host->AddToBackStack(std::make_shared<UndoCommand>(UndoCommand::ActionWithCallback(
-        [self, before, beforeStrip, stripHandle](std::function<void()> completed) {
+        [self, held = Held(before), beforeStrip, stripHandle](std::function<void()> completed) {
             BuildPanelScript* p = self.Get();
             BuildPartScrollPanel* opened = stripHandle.Get();
             if (!p || !opened) {
                 if (completed) completed();
                 return;
             }
+            const std::vector<IPartBuild*> before = Live(held);
             std::vector<IPartBuild*> added;
-            for (IPartBuild* b : p->currentlyActiveBuilders_)
+            for (IPartBuild* b : p->currentlyActiveBuilders())
                 if (!Contains(before, b)) added.push_back(b);
             p->SetBuilders(added, false);
             opened->Hide(true, nullptr);

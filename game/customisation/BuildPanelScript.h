@@ -78,7 +78,8 @@ public:
 
     IGunBuilder* builder() const { return _builder.Get(); }
     BuildPartScrollPanel* currentlyActiveScrollPanel() const { return _currentlyActiveScrollPanel.Get(); }
-    const std::vector<IPartBuild*>& currentlyActiveBuilders() const { return currentlyActiveBuilders_; }
+    // The builders whose buttons (or the explorer) are shown now; those since destroyed are left out.
+    std::vector<IPartBuild*> currentlyActiveBuilders() const;
     BuildPartScrollPanel* StripOf(const IPartBuild* builder) const;
     engine::SceneObject* ButtonOf(const IPartBuild* builder) const;
     std::vector<BuildPartScrollPanel*> buildPartScrollPanels() const;
@@ -104,7 +105,7 @@ private:
     std::map<const IPartBuild*, engine::Handle<BuildPartScrollPanel>> partBuilderVsScrollDict;
     std::vector<PartBuilderAndButton> buildersUiDetailsList;
     engine::Handle<BuildPartScrollPanel> _currentlyActiveScrollPanel;
-    std::vector<IPartBuild*> currentlyActiveBuilders_;
+    std::vector<engine::Handle<IPartBuild>> currentlyActiveBuilders_;
     engine::Routine setUp_;
     engine::EventToken selectionToken_, equipToken_;
     bool inilized_ = false;

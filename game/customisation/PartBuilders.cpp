@@ -10,7 +10,6 @@
 #include "game/customisation/MaterialBuilder.h"
 #include "game/gun/Gun.h"
 #include "game/shell/AdsManager.h"
-#include "game/shell/PrefManagerSim.h"
 #include "game/shell/ResourceManager.h"
 #include "game/shell/SharedUIManager.h"
 
@@ -133,15 +132,33 @@ void ItemablePartBuilder::UpdatedItem(IBuildItem* item) {
 }
 
 void ItemablePartBuilder::RecordUnlock(IBuildItem& item) {
-    PrefManagerSim::SetLocked(item.Id(), false);
+    GlobalHandler::SetItemLocked(item, false);
     item.SetLocked(false);
 }
+
+namespace {
+// What the purchase needs of a locked item, by value: the price question may be answered
+// after the builder and its items are gone (the shared pop-up outlives the scene).
+class SoldItem : public IItem {
+public:
+    explicit SoldItem(const IItem& item) : id_(item.Id()), name_(item.Name()), price_(item.LockDetails()) {}
+    std::string Id() const override { return id_; }
+    bool Locked() const override { return true; } // sold locked; the unlock record decides
+    void SetLocked(bool) override {}
+    std::string Name() const override { return name_; }
+    ::LockDetails LockDetails() const override { return price_; }
+
+private:
+    std::string id_, name_;
+    ::LockDetails price_;
+};
+} // namespace
 
 void ItemablePartBuilder::UnlockItem(const std::string& itemId, std::function<void(bool)> onFinished) {
     std::shared_ptr<IBuildItem> item = GetItem(itemId);
     if (!item || !item->Locked()) return;
     engine::Handle<ItemablePartBuilder> self(this);
-    ItemPurchaseHandler().BuyTheItem(item, [self, item, onFinished](bool bought) {
+    ItemPurchaseHandler().BuyTheItem(std::make_shared<SoldItem>(*item), [self, item, onFinished](bool bought) {
         ItemablePartBuilder* builder = self.Get();
         if (!builder) return;
         if (bought) {

@@ -283,3 +283,23 @@ TEST_F(CustomFixture, AnAnswerAfterTheBuilderIsGoneIsIgnored) {
 }
 
 } // namespace
+
+namespace {
+
+// The shared pop-up outlives the workshop: a yes after the gun is gone still buys the item
+// (the player agreed to the price) and touches nothing of the gone builder.
+TEST_F(CustomFixture, APriceAnsweredAfterTheGunIsGoneStillBuysTheItem) {
+    TestGun g = MakeGun();
+    ResourceManager::SetCoins(1000);
+    bool heard = false;
+    g.muzzle->UnlockItem("P7/Muzzle/Suppressor", [&heard](bool) { heard = true; });
+    ASSERT_TRUE(SharedPopUp()->active());
+    World().DestroyNow(*g.root);
+    SharedPopUp()->OnClickPositive();
+    EXPECT_FALSE(heard);
+    EXPECT_EQ(ResourceManager::Coins(), 700);
+    TestGun again = MakeGun();
+    EXPECT_FALSE(again.muzzle->GetItem(2)->Locked());
+}
+
+} // namespace
