@@ -12,6 +12,7 @@
 #include "game/customisation/MaterialBuilder.h"
 #include "game/customisation/MaterialExplorer.h"
 #include "game/shell/ConfirmationPopUp.h"
+#include "game/storage/LoadSavePanel.h"
 
 #include <algorithm>
 
@@ -54,6 +55,12 @@ std::vector<engine::Handle<IPartBuild>> Held(const std::vector<IPartBuild*>& bui
 } // namespace
 
 std::vector<IPartBuild*> BuildPanelScript::currentlyActiveBuilders() const { return Live(currentlyActiveBuilders_); }
+
+BuildPanelScript::SavePanel BuildPanelScript::SavePanelOf(engine::Component* c) {
+    if (auto* slots = dynamic_cast<Database::LoadSavePanel*>(c)) return {slots, &slots->OnExit};
+    if (auto* other = dynamic_cast<ILoadSavePanel*>(c)) return {other, &other->OnExit};
+    return {};
+}
 
 void BuildPanelScript::OnDestroyed() {
     if (BuildModeHost* host = BuildModeHost::Current()) {
@@ -293,18 +300,19 @@ void BuildPanelScript::Resolve(std::function<void()> onComplete) {
         BuildPanelScript* p = self.Get();
         if (!p) return;
         if (yes) {
-            ILoadSavePanel* save = p->_loadSavePanel.Get();
-            if (!save) {
+            const SavePanel save = p->savePanel();
+            if (!save.panel) {
                 engine::Log::Warning(p->Path() + ": BuildPanelScript: no save panel to open");
                 return;
             }
+            // One answer: the handler takes itself off once the player leaves the save panel.
             auto token = std::make_shared<engine::EventToken>();
-            engine::Handle<ILoadSavePanel> savePanel(save);
-            *token = save->OnExit.Add([token, savePanel, onComplete] {
-                if (ILoadSavePanel* s = savePanel.Get()) s->OnExit.Remove(*token);
+            const engine::Handle<engine::Component> holder = p->_loadSavePanel;
+            *token = save.onExit->Add([token, holder, onComplete] {
+                if (engine::Event<>* exit = SavePanelOf(holder.Get()).onExit) exit->Remove(*token);
                 if (onComplete) onComplete();
             });
-            save->SetActive(true);
+            save.panel->SetActive(true);
             return;
         }
         if (IGunBuilder* gb = p->_builder.Get()) gb->Revert();
@@ -315,7 +323,7 @@ void BuildPanelScript::Resolve(std::function<void()> onComplete) {
 }
 
 void BuildPanelScript::OnClickLoadSave() {
-    if (ILoadSavePanel* save = _loadSavePanel.Get()) save->SetActive(true);
+    if (IActivable* save = savePanel().panel) save->SetActive(true);
 }
 
 BottomFillerState BuildPanelScript::bottomFillerState() const {

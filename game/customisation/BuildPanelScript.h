@@ -9,7 +9,7 @@
 // It is a bottom filler (the open strip holds the bottom of the screen), a sub-menu container
 // (while a strip is open the workshop's mode buttons are disabled) and an exit resolver.
 //
-// Designer fields: "_loadSavePanel" (ILoadSavePanel), "buttonContentPanel" (a full-screen
+// Designer fields: "_loadSavePanel" (the LoadSavePanel, or an ILoadSavePanel), "buttonContentPanel" (a full-screen
 // rectangle the buttons live in), "buildPartScrollPanelPrefab" (strip template),
 // "buildPartScrollPanelContainer" (the bottom strip's rectangle), "materialExplorerPanel",
 // "loadSaveButton" (a Button, bound to OnClickLoadSave).
@@ -84,7 +84,8 @@ public:
     engine::SceneObject* ButtonOf(const IPartBuild* builder) const;
     std::vector<BuildPartScrollPanel*> buildPartScrollPanels() const;
 
-    engine::Handle<ILoadSavePanel> _loadSavePanel;
+    // The workshop's LoadSavePanel (game/storage), or any component that is an ILoadSavePanel.
+    engine::Handle<engine::Component> _loadSavePanel;
     engine::Handle<engine::RectTransform> buttonContentPanel;
     engine::TemplateRef buildPartScrollPanelPrefab;
     engine::Handle<engine::RectTransform> buildPartScrollPanelContainer;
@@ -95,6 +96,12 @@ protected:
     void OnDestroyed() override;
 
 private:
+    struct SavePanel {
+        IActivable* panel = nullptr;
+        engine::Event<>* onExit = nullptr;
+    };
+    static SavePanel SavePanelOf(engine::Component* component);
+    SavePanel savePanel() const { return SavePanelOf(_loadSavePanel.Get()); }
     engine::Task SetUp(IGunBuilder* builder);
     void SetCurrentlyActiveScrollPanel(BuildPartScrollPanel* panel);
     void SetBuilders(const std::vector<IPartBuild*>& builders, bool active);
