@@ -245,20 +245,27 @@ void GunActivityUIManager::OnClickBackButton() {
 
 // ---------------------------------------------------------------- back stack
 
-void GunActivityUIManager::AddToBackStack(std::shared_ptr<UndoCommand> command) { undoCommandStack_.push(std::move(command)); }
+void GunActivityUIManager::AddToBackStack(std::shared_ptr<ICommand> command) { undoCommandStack_.push(std::move(command)); }
 
 bool GunActivityUIManager::Back(std::function<void()> onFinished) {
     if (undoCommandStack_.empty()) return false;
-    std::shared_ptr<UndoCommand> command = undoCommandStack_.top();
+    std::shared_ptr<ICommand> command = undoCommandStack_.top();
     undoCommandStack_.pop();
     if (!command) return true;
+    // An undo step says when it has finished (it may animate); any other command is done once run.
+    const auto undo = std::dynamic_pointer_cast<UndoCommand>(command);
+    if (!undo) {
+        command->Execute();
+        if (onFinished) onFinished();
+        return true;
+    }
     auto token = std::make_shared<engine::EventToken>();
-    std::weak_ptr<UndoCommand> weak = command;
-    *token = command->OnFinished.Add([weak, token, onFinished] {
+    std::weak_ptr<UndoCommand> weak = undo;
+    *token = undo->OnFinished.Add([weak, token, onFinished] {
         if (auto c = weak.lock()) c->OnFinished.Remove(*token);
         if (onFinished) onFinished();
     });
-    command->Execute();
+    undo->Execute();
     return true;
 }
 
@@ -296,8 +303,9 @@ void GunActivityUIManager::RequestToClearBottom(IBottomClearable* clearable) {
     }
     auto token = std::make_shared<engine::EventToken>();
     const engine::Handle<GunActivityUIManager> self(this);
-    *token = clearable->OnCompleteUseBottomSpace.Add([self, token](IBottomClearable* sender) {
-        if (sender) sender->OnCompleteUseBottomSpace.Remove(*token);
+    // The clearable raises this itself, so it is alive while the handler runs.
+    *token = clearable->OnCompleteUseBottomSpace.Add([self, token, clearable] {
+        clearable->OnCompleteUseBottomSpace.Remove(*token);
         if (!self) return;
         for (auto it = self->bottomFillers_.rbegin(); it != self->bottomFillers_.rend(); ++it) {
             if (IBottomFiller* f = it->Get(); f && f->bottomFillerState() == BottomFillerState::CLEARED) {

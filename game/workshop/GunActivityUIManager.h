@@ -54,13 +54,6 @@ class TempInteractionPanel;
 class SimulateModePanelScript;
 class InspectorModePanelScript;
 
-// A build-mode step that can be taken back; OnFinished is raised once Execute has undone it.
-class UndoCommand {
-public:
-    virtual ~UndoCommand() = default;
-    virtual void Execute() = 0;
-    engine::Event<> OnFinished;
-};
 
 class GunActivityUIManager : public engine::Component {
 public:
@@ -93,7 +86,7 @@ public:
     std::size_t BottomFillerCount() const { return bottomFillers_.size(); }
 
     void HideMainAndShowTempInteractionPanel(Condition breakCondition, std::function<void()> onCancel);
-    void AddToBackStack(std::shared_ptr<UndoCommand> command);
+    void AddToBackStack(std::shared_ptr<ICommand> command);
     bool Back(std::function<void()> onFinished);
     std::size_t BackStackSize() const { return undoCommandStack_.size(); }
     void HideCurrentPanel(std::function<void()> onFinished);
@@ -134,7 +127,7 @@ private:
 
     bool inilized_ = false;
     bool buildPanelWatched_ = false;
-    std::stack<std::shared_ptr<UndoCommand>> undoCommandStack_;
+    std::stack<std::shared_ptr<ICommand>> undoCommandStack_;
     std::vector<engine::Handle<IBottomFiller>> bottomFillers_;
     Mode _currentMode = Mode::NONE;
     inline static engine::Handle<GunActivityUIManager> instance_;

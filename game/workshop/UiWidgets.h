@@ -19,6 +19,7 @@
 #include "engine/core/Object.h"
 #include "engine/data/Fields.h"
 #include "engine/ui/Button.h"
+#include "game/customisation/BuildModeHost.h" // IFollower
 #include "game/foundation/SharedContracts.h"
 
 namespace engine {
@@ -73,13 +74,6 @@ public:
 
 private:
     bool selected_ = false;
-};
-
-class IFollower {
-public:
-    virtual ~IFollower() = default;
-    virtual engine::Transform* targetTransform() const = 0;
-    virtual void SetTargetTransform(engine::Transform* target) = 0;
 };
 
 class FollowButton : public engine::Button, public IFollower {

@@ -242,16 +242,10 @@ TEST_F(Parts, ASlideshowStartsOnOneOfItsPicturesAndCrossFadesInTurn) {
 
 // ---------------------------------------------------------------- back stack and bottom strip
 
-class Command : public UndoCommand {
-public:
-    std::vector<std::string>* log;
-    std::string name;
-    Command(std::vector<std::string>* l, std::string n) : log(l), name(std::move(n)) {}
-    void Execute() override {
-        log->push_back(name);
-        OnFinished.Raise();
-    }
-};
+// An undo step that writes its name when taken back.
+std::shared_ptr<UndoCommand> Command(std::vector<std::string>* log, std::string name) {
+    return std::make_shared<UndoCommand>([log, name] { log->push_back(name); });
+}
 
 class Filler : public engine::Component, public IBottomFiller {
 public:
@@ -276,9 +270,9 @@ TEST_F(Parts, TheBackStackUndoesTheLastCommandFirst) {
     std::vector<std::string> log;
     int finished = 0;
     EXPECT_FALSE(ui->Back(nullptr));
-    ui->AddToBackStack(std::make_shared<Command>(&log, "colour"));
+    ui->AddToBackStack(Command(&log, "colour"));
     ui->AddToBackStack(nullptr);
-    ui->AddToBackStack(std::make_shared<Command>(&log, "stock"));
+    ui->AddToBackStack(Command(&log, "stock"));
     EXPECT_TRUE(ui->Back([&] { ++finished; }));
     EXPECT_TRUE(ui->Back([&] { ++finished; })) << "an empty entry is used up";
     EXPECT_EQ(finished, 1);
@@ -299,7 +293,7 @@ TEST_F(Parts, ARequestForTheBottomStripClearsTheLastFilledFillerAndRefillsItAfte
     auto* explorer = o.AddComponent<Explorer>();
 
     ui->RequestToClearBottom(explorer);
-    explorer->OnCompleteUseBottomSpace.Raise(explorer);
+    explorer->OnCompleteUseBottomSpace.Raise();
     EXPECT_TRUE(log.empty()) << "no fillers: nothing subscribed";
     EXPECT_TRUE(ui->bottomCleared());
 
@@ -311,8 +305,8 @@ TEST_F(Parts, ARequestForTheBottomStripClearsTheLastFilledFillerAndRefillsItAfte
     ui->RequestToClearBottom(explorer);
     EXPECT_EQ(log, (std::vector<std::string>{"clear B"}));
     EXPECT_FALSE(ui->bottomCleared()) << "A still fills it";
-    explorer->OnCompleteUseBottomSpace.Raise(explorer);
-    explorer->OnCompleteUseBottomSpace.Raise(explorer);
+    explorer->OnCompleteUseBottomSpace.Raise();
+    explorer->OnCompleteUseBottomSpace.Raise();
     EXPECT_EQ(log, (std::vector<std::string>{"clear B", "fill B"})) << "once";
     ui->RemoveFromBottomFillers(a);
     ui->RemoveFromBottomFillers(b);
