@@ -2,7 +2,9 @@
 // first frame of "Main" (reading the data index, building the scene, one frame), the time of
 // a switch to each scene, and the game plus engine logic of a steady frame in each, with its
 // heap allocations. The busiest moments are replays (bench/moments.json): a replay brings a
-// scene to the moment (a gun firing on, targets moving) and the frames after it are timed.
+// scene to the moment (a gun firing on, targets moving) and the frames after it are timed; a
+// moment may give the preference store's contents to start from ("preferences", e.g. the
+// selected gun). Every game starts from an empty persistent-data folder of its own.
 // Peak resident memory is reported with each.
 #include <benchmark/benchmark.h>
 
@@ -21,12 +23,14 @@
 #include "engine/host/Replay.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputSource.h"
+#include "engine/persist/PreferenceStore.h"
 #include "engine/render/Screen.h"
 #include "game/Register.h"
 #include "support/AllocationCounter.h"
 
 #if defined(__linux__)
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -50,12 +54,33 @@ double PeakResidentMiB() {
 #endif
 }
 
+// A fresh persistent-data folder for each game, so a benchmark never reads or writes the
+// player's own; `preferences` (the preference store's file, or empty) is put in it first.
+struct FreshDataFolder {
+    std::filesystem::path folder;
+    explicit FreshDataFolder(const std::string& preferences) {
+        static int count = 0;
+        folder = std::filesystem::temp_directory_path() /
+                 ("boltworks-bench-" + std::to_string(::getpid()) + "-" + std::to_string(++count));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        if (!preferences.empty()) std::ofstream(folder / engine::PreferenceStore::kFileName) << preferences;
+        ::setenv("BOLTWORKS_DATA_DIR", folder.c_str(), 1);
+    }
+    ~FreshDataFolder() {
+        engine::PreferenceStore::CloseCurrent();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+};
+
 // A headless game with scripted input, as the --headless runs have it.
 struct Game {
+    FreshDataFolder data;
     engine::HeadlessHost host{DataDir(), kStep};
     engine::ScriptedInputSource input;
     bool booted = false;
-    Game() {
+    explicit Game(const std::string& preferences = "") : data(preferences) {
         engine::Screen::SetSize(1280, 720);
         game::RegisterGameComponents();
         booted = host.Boot();
@@ -123,8 +148,9 @@ void BM_SteadyFrame(benchmark::State& state, const std::string& scene) {
 }
 
 // Plays the moment's replay into its scene, then times the frames after it.
-void BM_BusyMoment(benchmark::State& state, const std::string& scene, const std::string& replayPath) {
-    Game game;
+void BM_BusyMoment(benchmark::State& state, const std::string& scene, const std::string& replayPath,
+                   const std::string& preferences) {
+    Game game(preferences);
     if (!game.booted || !game.host.LoadScene(scene)) {
         state.SkipWithError("the scene does not load");
         return;
@@ -169,8 +195,9 @@ const bool kRegistered = [] {
     for (const auto& m : moments) {
         if (!m.is_object() || !m.contains("name") || !m.contains("scene") || !m.contains("replay")) continue;
         const std::string replay = (source / m["replay"].get<std::string>()).string();
+        const std::string preferences = m.contains("preferences") ? m["preferences"].dump() : std::string();
         benchmark::RegisterBenchmark(("BM_BusyMoment/" + m["name"].get<std::string>()).c_str(), BM_BusyMoment,
-                                     m["scene"].get<std::string>(), replay)
+                                     m["scene"].get<std::string>(), replay, preferences)
             ->Unit(benchmark::kMicrosecond)
             ->Iterations(300);
     }
