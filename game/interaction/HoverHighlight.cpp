@@ -33,10 +33,23 @@ engine::SceneObject* HoverHighlight::highlighted() const {
     return lit_ >= 0 ? _parts[static_cast<std::size_t>(lit_)].touchable.Get() : nullptr;
 }
 
+void HoverHighlight::NoteIdleClaims() {
+    const engine::InputSystem* input = engine::Input::Current();
+    if (input && input->TouchCount() > 0) return;
+    for (int b = 0; input && b < engine::InputSystem::kMouseButtons; ++b)
+        if (input->GetMouseButton(b)) return;
+    idleClaims_.assign(_parts.size(), false);
+    for (std::size_t i = 0; i < _parts.size(); ++i) {
+        const IInteractable* part = _parts[i].part.Get();
+        idleClaims_[i] = part && part->isInInteraction();
+    }
+}
+
 int HoverHighlight::PartUnderPointer() const {
     for (std::size_t i = 0; i < _parts.size(); ++i) {
         const IInteractable* part = _parts[i].part.Get();
-        if (part && part->isInInteraction()) return static_cast<int>(i);
+        const bool idleClaim = i < idleClaims_.size() && idleClaims_[i];
+        if (part && !idleClaim && part->isInInteraction()) return static_cast<int>(i);
     }
     const engine::InputSystem* input = engine::Input::Current();
     // Without a real mouse the pointer is a finger: there is nothing to hover.
@@ -58,6 +71,7 @@ int HoverHighlight::PartUnderPointer() const {
 }
 
 void HoverHighlight::OnFrame() {
+    NoteIdleClaims();
     const int under = PartUnderPointer();
     if (under != lit_) Light(under);
     SetHand(under >= 0);
@@ -83,7 +97,18 @@ void HoverHighlight::Light(int index) {
         for (engine::MeshRenderer* r : renderers) {
             Swap s;
             s.renderer = r;
-            for (const auto& m : r->SharedMaterials()) {
+            swaps.push_back(std::move(s));
+        }
+    }
+    for (Swap& s : swaps) {
+        engine::MeshRenderer* r = s.renderer.Get();
+        if (!r) continue;
+        // The renderer's materials as they are now come back when the glow ends.
+        s.original = r->SharedMaterials();
+        if (s.source != s.original) {
+            s.source = s.original;
+            s.glowing.clear();
+            for (const auto& m : s.source) {
                 if (!m) {
                     s.glowing.push_back(nullptr);
                     continue;
@@ -94,15 +119,9 @@ void HoverHighlight::Light(int index) {
                                                                e.b + _glowColor.b, 1.0f));
                 s.glowing.push_back(std::move(copy));
             }
-            swaps.push_back(std::move(s));
         }
+        r->SetSharedMaterials(s.glowing);
     }
-    for (Swap& s : swaps)
-        if (engine::MeshRenderer* r = s.renderer.Get()) {
-            // The renderer's materials as they are now come back when the glow ends.
-            s.original = r->SharedMaterials();
-            r->SetSharedMaterials(s.glowing);
-        }
 }
 
 void HoverHighlight::SetHand(bool hand) {

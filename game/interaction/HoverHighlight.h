@@ -49,11 +49,14 @@ private:
     struct Swap {
         engine::Handle<engine::MeshRenderer> renderer;
         std::vector<std::shared_ptr<engine::Material>> original;
-        std::vector<std::shared_ptr<engine::Material>> glowing;
+        std::vector<std::shared_ptr<engine::Material>> glowing; // copies of `source`
+        std::vector<std::shared_ptr<engine::Material>> source;
     };
     // The part the pointer shows now: the one being worked, else the workable one under it; -1: none.
     int PartUnderPointer() const;
     void Light(int index);
+    // Notes, while nothing is pressed, which parts read as worked anyway.
+    void NoteIdleClaims();
     void SetHand(bool hand);
 
     std::vector<Part> _parts;
@@ -62,4 +65,5 @@ private:
     int lit_ = -1;
     bool hand_ = false;
     std::vector<std::vector<Swap>> swaps_; // per part, made when it first glows
+    std::vector<bool> idleClaims_;         // per part: in interaction with nothing pressed
 };

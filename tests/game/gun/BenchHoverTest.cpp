@@ -1,7 +1,12 @@
 // The carbine on the bench under a desktop mouse: a part that can be worked glows and turns
 // the pointer into a hand while the mouse is over it, a busy part does not, and the glow
-// leaves the part's materials as they were.
+// leaves the part's materials as they were. On the American rifle's bench, the dust cover (a
+// gate, which reads as worked from creation on) glows only under the pointer, and a part that
+// glows again after its materials changed glows over the new ones.
 #include "BenchFixture.h"
+#include "engine/render/RenderResources.h"
+#include "game/gun/AmericanRiffle.h"
+#include "game/gun/BulletGate.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -92,6 +97,71 @@ TEST_F(BenchHover, AFingerOnATouchScreenLightsNothingUntilItWorksAPart) {
     Frames(1);
     EXPECT_EQ(hover->highlighted(), nullptr);
     EXPECT_EQ(Cursor(), engine::CursorShape::Arrow);
+}
+
+class ArBenchHover : public BenchFixture {
+protected:
+    ArBenchHover() : BenchFixture("bench_AR") {}
+    HoverHighlight* hover = nullptr;
+    engine::MeshRenderer* cover = nullptr;
+
+    void SetUp() override {
+        BenchFixture::SetUp();
+        engine::InputSystem::Of(World()).SetEmulation(engine::PointerEmulation::MouseToTouch);
+        hover = benchGun->Owner().GetComponent<HoverHighlight>();
+        ASSERT_NE(hover, nullptr);
+        cover = World().FindObject("Gun/AR/DustCover/Cover")->GetComponent<engine::MeshRenderer>();
+        ASSERT_NE(cover, nullptr);
+    }
+    void Point(glm::vec2 at) {
+        finger.MouseMove(at);
+        Frames(1);
+    }
+    engine::SceneObject& Gate() { return *World().FindObject("Gun/AR/DustCover"); }
+    static float Glow(const engine::MeshRenderer& r) { return r.SharedMaterials()[0]->GetColor("_EmissionColor").r; }
+};
+
+TEST_F(ArBenchHover, TheShutDustCoverWearsItsOwnMaterialUntilThePointerIsOverIt) {
+    const auto own = cover->SharedMaterials();
+    ASSERT_TRUE(Gate().GetComponent<BulletGate>()->isInInteraction()) << "a gate reads as worked from creation on";
+    Point({640.0f, 650.0f});
+    Frames(2);
+    EXPECT_EQ(hover->highlighted(), nullptr);
+    EXPECT_EQ(cover->SharedMaterials(), own);
+    EXPECT_LT(Glow(*cover), 0.01f);
+    Point(TouchPointOf(Gate()));
+    EXPECT_EQ(hover->highlighted(), &Gate());
+    EXPECT_GT(Glow(*cover), 0.1f);
+    Point({640.0f, 650.0f});
+    EXPECT_EQ(cover->SharedMaterials(), own);
+}
+
+TEST_F(ArBenchHover, AHeldChargingHandleGlowsAndTheCoverDoesNot) {
+    engine::SceneObject& tee = *Bolt().touchableGO();
+    Point(TouchPointOf(tee));
+    finger.MouseDown(0);
+    Frames(1);
+    finger.MouseMove(TouchPointOf(tee) + glm::vec2(-40.0f, 0.0f));
+    Frames(3);
+    EXPECT_EQ(hover->highlighted(), &tee);
+    EXPECT_LT(Glow(*cover), 0.01f);
+    finger.MouseUp(0);
+    Frames(1);
+}
+
+TEST_F(ArBenchHover, AGlowAfterAMaterialChangeLightsTheNewMaterial) {
+    Point(TouchPointOf(Gate()));
+    ASSERT_GT(Glow(*cover), 0.1f);
+    Point({640.0f, 650.0f});
+    const auto camo = engine::RenderResources::GetMaterial("AR_Polymer");
+    ASSERT_TRUE(camo);
+    cover->SetSharedMaterials({camo});
+    Point(TouchPointOf(Gate()));
+    ASSERT_EQ(hover->highlighted(), &Gate());
+    EXPECT_NE(cover->SharedMaterials()[0], camo) << "a glowing copy";
+    EXPECT_EQ(cover->SharedMaterials()[0]->GetTexture("_MainTex"), camo->GetTexture("_MainTex")) << "of the new material";
+    Point({640.0f, 650.0f});
+    EXPECT_EQ(cover->SharedMaterials()[0], camo);
 }
 
 } // namespace
