@@ -6,6 +6,7 @@
 // works are finger-sized on screen. Then what only one gun has: the sniper's turning bolt
 // handle, cheek riser and bipod legs; the shotgun's pump on its tube, its sliding trigger and
 // the shell the reload pushes through the loading port.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -273,6 +274,56 @@ TEST_F(SniperModel, TheBoltHandleTurnsUpAboutTheBoreAndClearsTheScope) {
         const glm::vec2 offAxis(ball.y - tube.center.y, ball.z - tube.center.z);
         EXPECT_GT(glm::length(offAxis) - kBallRadius, kEyepieceRadius + 0.003f) << "beside the eyepiece";
     }
+}
+
+// The screen rectangle an object's box collider covers: (min, max) in pixels.
+std::pair<glm::vec2, glm::vec2> ScreenRect(const engine::Camera& eye, const engine::SceneObject& o) {
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    const auto* box = o.GetComponent<engine::BoxCollider>();
+    for (int i = 0; box && i < 8; ++i) {
+        const glm::vec3 corner((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f);
+        const glm::vec2 s(eye.WorldToScreenPoint(o.GetTransform().TransformPoint(box->Center() + corner * box->Size())));
+        lo = glm::min(lo, s);
+        hi = glm::max(hi, s);
+    }
+    return {lo, hi};
+}
+
+TEST_F(SniperModel, TheTriggerKnobAndMagazineAreSeparateTouchTargetsBeforeAndAfterTheBoltIsWorked) {
+    engine::SceneObject& knob = *Bolt().touchableGO();
+    engine::SceneObject& trigger = *Trigger().touchableGo();
+    engine::SceneObject& magazine = *Holder().touchableGO();
+    // Two targets are apart when a gap of a few pixels separates their rectangles one way.
+    auto expectApart = [&](const engine::SceneObject& a, const engine::SceneObject& b) {
+        const auto [aLo, aHi] = ScreenRect(Eye(), a);
+        const auto [bLo, bHi] = ScreenRect(Eye(), b);
+        const float gap = std::max({bLo.x - aHi.x, aLo.x - bHi.x, bLo.y - aHi.y, aLo.y - bHi.y});
+        EXPECT_GE(gap, 2.0f) << a.Name() << " " << aLo.x << "," << aLo.y << " .. " << aHi.x << "," << aHi.y << "; "
+                             << b.Name() << " " << bLo.x << "," << bLo.y << " .. " << bHi.x << "," << bHi.y;
+    };
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        expectApart(knob, trigger);
+        expectApart(trigger, magazine);
+        for (const engine::SceneObject* part : {&knob, &trigger, &magazine}) ExpectFingerSizedAndAnsweringItsOwnTouch(*part);
+    };
+    check("at rest");
+    // Up, back, forward and down again by the finger, as the hand replay works it.
+    Down(knob);
+    Move({0.0f, 100.0f}, 5);
+    Move({-110.0f, 0.0f}, 6);
+    Move({130.0f, 0.0f}, 6);
+    Move({0.0f, -140.0f}, 5);
+    Up();
+    Frames(30);
+    ASSERT_NEAR(knob.GetTransform().LocalEulerAngles().z, kDown, 0.5f) << "locked again";
+    check("after the bolt is worked");
+    // Pressed at its middle and pulled 40 pixels towards the stock, the trigger turns past its
+    // firing point: the middle stands far enough above the pivot for a sideways pull to turn it.
+    Down(trigger);
+    Move({-40.0f, 0.0f}, 4);
+    EXPECT_GT(Trigger().NormalizedTrigger(), Trigger().minShootActivateNormalized());
+    Up();
 }
 
 TEST_F(SniperModel, TheKnobStandsOutOfTheRightSideAllAlongItsSlot) {
