@@ -23,6 +23,10 @@ The moving parts keep the mechanism's geometry of data/templates/Gun_AK.json:
   Stock hinge at the receiver's left rear corner (-0.02, -0.012, -0.162): the stock folds
   along the left side by turning 180 degrees about Y.
 The lowest point, the rear edge of the magazine's floor plate, is at y = LOW.
+
+The muzzle slot's items, each a node under Muzzle with its mesh: Bare (a knurled thread
+protector, 24 mm long), Brake (the slant brake) and Suppressor (a blued can 41 mm across
+reaching 0.19 past the muzzle); the template shows one of them at a time.
 """
 import math
 
@@ -134,6 +138,41 @@ def muzzle_brake():
                       (BRAKE_END, 0.02)], STEEL, plane="zy", depth=0.04)
     window = bw.box((0.012, 0.01, 0.012), STEEL, center=(-0.0105, 0.004, BRAKE_END - 0.012))
     return body.cut(slant, window)
+
+
+THREAD_END = MUZZLE + 0.012     # the bare muzzle's thread protector
+CAN_REAR, CAN_END = MUZZLE - 0.008, 0.660
+CAN_R = 0.0205
+
+
+def thread_protector():
+    """The bare muzzle: a short knurled sleeve over the barrel's threads, its front chamfered
+    round the bore."""
+    r = 0.0098
+    body = bw.lathe([(0.0090, MUZZLE - 0.010), (r, MUZZLE - 0.008), (r, THREAD_END - 0.0015),
+                     (r - 0.0014, THREAD_END), (0.0, THREAD_END)], STEEL, axis="z", origin=(0.0, 0.0, 0.0), segments=64)
+    body = body.cut(bw.cylinder(0.0084, 0.016, STEEL, axis="z", center=(0.0, 0.0, MUZZLE - 0.008), segments=48),
+                    bw.cylinder(0.0050, 0.05, STEEL, axis="z", center=(0.0, 0.0, THREAD_END), segments=32))
+    flutes = [bw.box((0.0018, 0.0025, 0.013), STEEL, center=(0.0, r, MUZZLE + 0.002)).rotated(360.0 * i / 18, "Z")
+              for i in range(18)]
+    return body.cut(*flutes)
+
+
+def suppressor():
+    """A sound suppressor: a steel can 40 mm across over the muzzle, clamped on by a collar with
+    wrench flats, its front cap stepped down round the exit hole."""
+    collar_end = CAN_REAR + 0.026
+    can = bw.lathe([(0.0092, CAN_REAR), (0.0150, CAN_REAR), (0.0160, CAN_REAR + 0.002), (0.0160, collar_end - 0.004),
+                    (CAN_R - 0.002, collar_end - 0.002), (CAN_R, collar_end), (CAN_R, CAN_END - 0.012),
+                    (CAN_R - 0.0025, CAN_END - 0.006), (0.0150, CAN_END - 0.004), (0.0120, CAN_END),
+                    (0.0, CAN_END)], BLUED, axis="z", origin=(0.0, 0.0, 0.0), segments=72)
+    can = can.cut(bw.cylinder(0.0084, 0.03, BLUED, axis="z", center=(0.0, 0.0, CAN_REAR), segments=48),
+                  bw.cylinder(0.0050, 0.03, BLUED, axis="z", center=(0.0, 0.0, CAN_END), segments=32))
+    # Two wrench flats on the collar, and the seam where the tube meets its front cap.
+    flats = [bw.box((0.01, 0.04, 0.014), BLUED, center=(side * 0.0195, 0.0, CAN_REAR + 0.011)) for side in (-1, 1)]
+    seam = bw.lathe([(CAN_R + 0.001, CAN_END - 0.0305), (CAN_R - 0.0006, CAN_END - 0.030),
+                     (CAN_R + 0.001, CAN_END - 0.0295)], BLUED, axis="z", origin=(0.0, 0.0, 0.0), segments=72)
+    return can.cut(seam, *flats)
 
 
 def cleaning_rod():
@@ -378,7 +417,11 @@ def build(model):
     model.mesh("GasTube", gun, gas_tube(), [STEEL], bevel=0.0004)
     model.mesh("RearSight", gun, rear_sight(), [STEEL], bevel=0.0003)
     model.mesh("FrontSight", gun, front_sight(), [STEEL], bevel=0.0003)
-    model.mesh("MuzzleBrake", gun, muzzle_brake(), [STEEL], bevel=0.0003)
+    # The muzzle slot: one item shown at a time (Gun_AK.json's Muzzle folder).
+    muzzle = model.node("Muzzle", gun)
+    model.mesh("ThreadProtector", model.node("Bare", muzzle), thread_protector(), [STEEL], bevel=0.0003)
+    model.mesh("MuzzleBrake", model.node("Brake", muzzle), muzzle_brake(), [STEEL], bevel=0.0003)
+    model.mesh("Can", model.node("Suppressor", muzzle), suppressor(), [BLUED], bevel=0.0004)
     model.mesh("CleaningRod", gun, cleaning_rod(), [STEEL], bevel=0.0)
     model.mesh("UpperHandguard", gun, upper_handguard(), [WOOD, STEEL], bevel=0.0008)
     model.mesh("LowerHandguard", gun, lower_handguard(), [WOOD, STEEL], bevel=0.0008)

@@ -26,6 +26,10 @@ The moving parts keep the mechanism's geometry of data/templates/Gun_AR.json:
   Stock: its front on the buffer tube's axis at (0, 0.003, -0.205) with the stock out; it
   slides 0.08 forward to collapse.
 The lowest point, the rear edge of the magazine's floor plate, is at y = LOW.
+
+The handguard slot's items, each a node under Handguard: Short (the ribbed carbine handguard
+and the triangular front sight base) and Long (an octagonal free-float handguard to 56 mm
+short of the muzzle, railed on top, a low gas block under it and a folding front sight).
 """
 import math
 
@@ -135,6 +139,77 @@ def handguard():
     cap = bw.lathe([(0.0095, z1 - 0.002), (0.0205, z1 - 0.002), (0.0205, z1 + 0.006), (0.0095, z1 + 0.008)], STEEL,
                    axis="z", origin=(0.0, 0.001, 0.0), segments=64)
     return outer.join(ring, cap)
+
+
+LONG_END = 0.400          # the free-float handguard's front end
+RAIL_BASE = UPPER_TOP - 0.001
+
+
+def _octagon(half, y_bottom, y_top, chamfer):
+    """A tube's section across the bore: a rectangle `2*half` wide whose corners are cut at 45
+    degrees by `chamfer`, counter-clockwise."""
+    return [(half, y_bottom + chamfer), (half, y_top - chamfer), (half - chamfer, y_top), (-half + chamfer, y_top),
+            (-half, y_top - chamfer), (-half, y_bottom + chamfer), (-half + chamfer, y_bottom),
+            (half - chamfer, y_bottom)]
+
+
+def free_float_handguard():
+    """The long handguard: an octagonal alloy tube clamped on the barrel nut, reaching nearly
+    to the muzzle, with a Picatinny rail along its whole top that runs on from the upper's, and
+    rows of accessory slots on its sides and underneath."""
+    z0, z1 = UPPER_FRONT + 0.001, LONG_END
+    half, bottom, top, chamfer = 0.0200, -0.0195, RAIL_BASE, 0.0115
+    tube = bw.prism(_octagon(half, bottom, top, chamfer), ALLOY, plane="xy", depth=z1 - z0, offset=(z0 + z1) / 2)
+    inner = bw.prism(_octagon(half - 0.0028, bottom + 0.0028, top - 0.0028, chamfer - 0.0012), ALLOY, plane="xy",
+                     depth=z1 - z0 - 0.008, offset=(z0 + z1) / 2 + 0.004)
+    rear_hole = bw.cylinder(0.0160, 0.02, ALLOY, axis="z", center=(0.0, 0.0, z0), segments=64)
+    front_hole = bw.cylinder(0.0120, 0.02, ALLOY, axis="z", center=(0.0, 0.0, z1), segments=64)
+    cuts = [inner, rear_hole, front_hole]
+    # Accessory slots, 32 mm by 7 mm, on a 40 mm pitch: on both sides and along the bottom.
+    mid_y = (bottom + top) / 2 - 0.001
+    for i in range(7):
+        z = z0 + 0.048 + 0.042 * i
+        for side in (-1, 1):
+            cuts.append(bw.box((0.01, 0.0072, 0.032), ALLOY, center=(side * half, mid_y, z)))
+        cuts.append(bw.box((0.0072, 0.01, 0.032), ALLOY, center=(0.0, bottom, z)))
+    # A clamp at the rear: the split and its two cross bolts underneath.
+    cuts.append(bw.box((0.0016, 0.012, 0.03), ALLOY, center=(0.0, bottom, z0 + 0.016)))
+    tube = tube.cut(*cuts)
+    bolts = [bw.cylinder(0.0022, 0.006, ALLOY, axis="x", center=(side * 0.006, bottom + 0.002, z0 + 0.016 + dz),
+                         segments=16) for side in (-1, 1) for dz in (-0.008, 0.008)]
+    rail = bw.picatinny_rail(z0 + 0.001, z1 - 0.001, RAIL_BASE, ALLOY)
+    return tube.fuse(*bolts).join(rail)
+
+
+def gas_block():
+    """The low-profile gas block under the long handguard and the gas tube back to the upper."""
+    collar = bw.lathe([(0.0120, FSB_Z - 0.011), (0.0120, FSB_Z + 0.011)], STEEL, axis="z", origin=(0.0, 0.0, 0.0),
+                      segments=64)
+    top = bw.box((0.014, 0.010, 0.022), STEEL, center=(0.0, 0.010, FSB_Z))
+    block = collar.fuse(top).cut(bw.cylinder(0.0092, 0.04, STEEL, axis="z", center=(0.0, 0.0, FSB_Z), segments=64))
+    screws = [bw.cylinder(0.0016, 0.003, STEEL, axis="y", center=(0.0, -0.0115, FSB_Z + dz), segments=16)
+              for dz in (-0.005, 0.005)]
+    gas = bw.cylinder(0.0024, FSB_Z - UPPER_FRONT, STEEL, axis="z", center=(0.0, 0.0125, (FSB_Z + UPPER_FRONT) / 2),
+                      segments=16)
+    return block.fuse(*screws).join(gas)
+
+
+def folding_front_sight():
+    """A folding front sight clamped on the handguard's rail near its front, standing up: its
+    post's top at the line of sight the rear sight's aperture gives."""
+    z = LONG_END - 0.022
+    rail_top = bw.rail_top(RAIL_BASE)
+    base = bw.prism([(z - 0.014, rail_top - 0.004), (z + 0.014, rail_top - 0.004), (z + 0.014, rail_top + 0.004),
+                     (z - 0.012, rail_top + 0.006)], ALLOY, plane="zy", depth=0.024)
+    base = base.cut(bw.box((0.018, 0.0068, 0.04), ALLOY, center=(0.0, rail_top - 0.0021, z)))
+    clamp = bw.cylinder(0.0028, 0.004, ALLOY, axis="x", center=(0.0135, rail_top - 0.0006, z), segments=16)
+    hinge = bw.cylinder(0.0026, 0.022, ALLOY, axis="x", center=(0.0, rail_top + 0.0065, z - 0.007), segments=24)
+    # The leaf, hinged at its rear foot, with two ears round the post.
+    leaf = bw.prism([(z - 0.010, rail_top + 0.004), (z + 0.006, rail_top + 0.004), (z + 0.002, SIGHT + 0.003),
+                     (z - 0.006, SIGHT + 0.003)], ALLOY, plane="zy", depth=0.016)
+    leaf = leaf.cut(bw.box((0.0106, 0.016, 0.03), ALLOY, center=(0.0, SIGHT - 0.004, z)))
+    post = bw.box((0.0022, 0.013, 0.0022), ALLOY, center=(0.0, SIGHT - 0.0065, z - 0.002))
+    return base.fuse(clamp, hinge, leaf, post)
 
 
 # ---- upper ----
@@ -366,9 +441,18 @@ def build(model):
     model.mesh("TriggerGuard", gun, trigger_guard(), [ALLOY], bevel=0.0006)
     model.mesh("Grip", gun, grip(), [POLYMER], bevel=0.0008)
     model.mesh("Barrel", gun, barrel(), [STEEL], bevel=0.0004)
-    model.mesh("FrontSight", gun, front_sight_base(), [STEEL], bevel=0.0003)
     model.mesh("FlashHider", gun, flash_hider(), [STEEL], bevel=0.0003)
-    model.mesh("Handguard", gun, handguard(), [POLYMER, ALLOY, STEEL], bevel=0.0006)
+    # The handguard slot: one item shown at a time (Gun_AR.json's Handguard folder). The short
+    # one comes with the triangular front sight base; the long one reaches past where that
+    # stands, over a low gas block, with a folding front sight on its rail.
+    slot = model.node("Handguard", gun)
+    short = model.node("Short", slot)
+    model.mesh("RibbedHandguard", short, handguard(), [POLYMER, ALLOY, STEEL], bevel=0.0006)
+    model.mesh("FrontSight", short, front_sight_base(), [STEEL], bevel=0.0003)
+    long = model.node("Long", slot)
+    model.mesh("FreeFloatHandguard", long, free_float_handguard(), [ALLOY], bevel=0.0005, harden_normals=False)
+    model.mesh("GasBlock", long, gas_block(), [STEEL], bevel=0.0003)
+    model.mesh("FoldingFrontSight", long, folding_front_sight(), [ALLOY], bevel=0.0003)
     model.mesh("BufferTube", gun, buffer_tube(), [ALLOY, STEEL], bevel=0.0004)
 
     slide = model.node("Stock", gun, position=STOCK)

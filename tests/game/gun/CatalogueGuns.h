@@ -50,7 +50,7 @@ inline const std::vector<CatalogueGun>& CatalogueGuns() {
         {"P9", "Cartridge9mm", 15, 0.045f, true, SafetySwitch::SafetyMode::LOCK, "Frame", "TriggerGuard", "Barrel",
          "Barrel", {{"Hammer", {"Hammer_Down", "Hammer_Cocked"}}}, {}, 12},
         {"AK", "Cartridge762x39", 30, 0.11f, false, SafetySwitch::SafetyMode::SINGLE, "Receiver", "TriggerGuard", "Barrel",
-         "MuzzleBrake",
+         "Muzzle/Brake/MuzzleBrake",
          {{"Selector", {"Sel_Lock", "Sel_Auto", "Sel_Semi"}},
           {"Stock", {"Stock_Open", "Stock_Folded"}},
           {"MagazineHolder/MagButton", {"MagBtn_Up", "MagBtn_Down"}}},
