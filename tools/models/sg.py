@@ -12,6 +12,9 @@ The moving parts keep the mechanism's geometry of data/templates/Gun_SG.json:
   Trigger at (0, 0.0, -0.125), the top of its blade, sliding 0.008 straight back.
   Tube (the magazine) at the receiver's front (0, 0.0285, 0.03), along the bore.
 The lowest point, the butt's toe, is at y = -0.112; in front the fore-end rests on a bench rest.
+
+The stock slot's items, each a node under Stock: Full (the walnut stock with its pad) and
+"Pistol grip" (a polymer cap over the tang and a raked grip, its heel at the same low point).
 """
 import math
 
@@ -36,13 +39,13 @@ TUBE = (0.0, TUBE_Y, REC_FRONT)
 TRIGGER = (0.0, REC_BOTTOM - 0.005, -0.125)
 TRIGGER_TRAVEL = 0.008
 
-BLUED, STEEL, WOOD, RUBBER, BRASS = "SG_Blued", "SG_Steel", "SG_Wood", "SG_Rubber", "SG_Brass"
+BLUED, STEEL, WOOD, RUBBER, BRASS, POLYMER = "SG_Blued", "SG_Steel", "SG_Wood", "SG_Rubber", "SG_Brass", "SG_Polymer"
 
 
 # (material, surface, metres per repeat, normal map strength)
 FINISHES = [(BLUED, "Blued", (0.12, 0.12), 0.4), (STEEL, "Parkerized", (0.1, 0.1), 0.5),
             (WOOD, "Walnut", (0.36, 0.18), 1.0), (RUBBER, "Rubber", (0.06, 0.06), 1.0),
-            (BRASS, "Brass", (0.03, 0.03), 1.0)]
+            (BRASS, "Brass", (0.03, 0.03), 1.0), (POLYMER, "StippledPolymer", (0.06, 0.06), 1.0)]
 
 
 def finishes():
@@ -225,12 +228,55 @@ def stock():
     return wood.join(pad.cut(*grooves), spacer)
 
 
+# ---- pistol-grip rear end ----
+
+GRIP_TOP = (REC_REAR + 0.004, REC_BOTTOM + 0.006)   # (z, y) where the grip's axis leaves the tang
+GRIP_RAKE = 18.0
+GRIP_STATIONS = [(0.0, 0.020, 0.021, 0.0150), (0.15, 0.0175, 0.024, 0.0152), (0.32, 0.0150, 0.0255, 0.0155),
+                 (0.46, 0.0172, 0.026, 0.0157), (0.60, 0.0150, 0.026, 0.0157), (0.76, 0.0172, 0.0255, 0.0155),
+                 (0.93, 0.0180, 0.0245, 0.0152), (1.0, 0.0175, 0.0235, 0.0146)]
+
+
+def _grip(length):
+    return bw.raked_grip(GRIP_TOP, length, GRIP_RAKE, GRIP_STATIONS, POLYMER)
+
+
+def pistol_grip():
+    """The pistol-grip rear end instead of the stock: a cap over the receiver's tang, rounded
+    off behind it, and a raked polymer grip with finger grooves whose heel rests on the bench
+    where the full stock's toe does (y = LOW)."""
+    # The grip's length that puts its heel at LOW: the heel drops linearly with the length.
+    lows = []
+    for length in (0.10, 0.12):
+        probe = _grip(length)
+        lows.append(probe.bounds()[0].y)
+        probe.discard()
+    length = 0.10 + (LOW - lows[0]) * 0.02 / (lows[1] - lows[0])
+    grip = _grip(length)
+    # The cap: the receiver's section continued 22 mm back and rounded in to a dome.
+    stations = []
+    for i in range(9):
+        t = i / 8
+        z = REC_REAR + 0.001 - 0.022 * t
+        k = math.cos(t * math.pi / 2) ** 0.5 if t < 1 else 0.0
+        k = max(k, 0.25)
+        hw = REC_HALF * (0.96 * k + 0.04)
+        top = REC_TOP - 0.0095 - (1 - k) * 0.016
+        bottom = REC_BOTTOM + 0.012 + (1 - k) * 0.01
+        stations.append(bw.section_xy(bw.superellipse(hw, hw * 0.9, bottom, top, 3.0), z))
+    cap = bw.loft(stations, POLYMER)
+    return cap.fuse(grip)
+
+
 def build(model):
     finishes()
     gun = model.root
     model.mesh("Receiver", gun, receiver(), [BLUED], bevel=0.0006, harden_normals=False)
     model.mesh("Barrel", gun, barrel(), [BLUED, BRASS], bevel=0.0004)
-    model.mesh("Stock", gun, stock(), [WOOD, RUBBER, BLUED], bevel=0.001)
+    # The stock slot: one item shown at a time (Gun_SG.json's Stock folder).
+    slot = model.node("Stock", gun)
+    model.mesh("StockBody", model.node("Full", slot), stock(), [WOOD, RUBBER, BLUED], bevel=0.001)
+    model.mesh("PistolGrip", model.node("Pistol grip", slot), pistol_grip(), [POLYMER], bevel=0.0008)
     model.mesh("TriggerGuard", gun, trigger_guard(), [BLUED, STEEL], bevel=0.0006)
     model.mesh("Trigger", gun, blade(), [BLUED], position=TRIGGER, bevel=0.0005)
 
