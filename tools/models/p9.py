@@ -20,6 +20,10 @@ The moving parts keep the mechanism's geometry of data/templates/Gun_P9.json:
   its own raked axis. The release button's pivot sits 3 cm ahead of it, so that a 4 degree
   turn about Y presses the button 2 mm in.
 The lowest point, the front edge of the magazine's base plate, is at y = -0.112.
+
+The sight slot's items, each a node under Sight (which keeps to the slide): Iron (the rear
+sight; the front sight stays on the slide) and RedDot (an open reflex sight in the rear
+sight's place, 40 mm long and 26 mm tall, a tinted lens and a red emitter).
 """
 import math
 
@@ -50,6 +54,8 @@ MAG_BUTTON = (FRAME_HALF, -0.028, -0.021)           # the button's face
 MAG_BUTTON_PIVOT = (FRAME_HALF, -0.028, -0.021 + 0.03)
 
 BLUED, STEEL, FRAME, POLYMER, DOT = "P9_Blued", "P9_Steel", "P9_Frame", "P9_Polymer", "P9_Dot"
+LENS, EMITTER = "P9_Lens", "P9_Emitter"
+SIGHT = (0.0, 0.025, -0.083)   # the Sight folder that follows the slide's SightMount, slide closed
 
 
 def finishes():
@@ -58,6 +64,8 @@ def finishes():
     bw.define_finish(FRAME, "Anodized", tile=(0.08, 0.08), normal_strength=0.4)
     bw.define_finish(POLYMER, "StippledPolymer", tile=(0.04, 0.04))
     bw.define_finish(DOT, "WhitePaint", tile=(0.01, 0.01))
+    bw.define_finish(LENS, "Blued", tile=(0.02, 0.02), normal_strength=0.0)
+    bw.define_finish(EMITTER, "WhitePaint", tile=(0.01, 0.01))
 
 
 # ---- slide ----
@@ -120,6 +128,35 @@ def rear_sight():
     block = block.cut(bw.box((0.0034, 0.006, 0.02), BLUED, center=(0.0, top, (z0 + z1) / 2)))
     dots = [_dot(side * 0.0058, SLIDE_TOP + 0.0034, z0 - 0.0002) for side in (-1, 1)]
     return block.join(*dots)
+
+
+def red_dot():
+    """An open reflex sight in the rear sight's dovetail: a low alloy housing with the battery
+    and the emitter at the rear, a hood standing up round a rounded window at the front, a
+    tinted lens in it and two brightness buttons on the right."""
+    zr, zf = -0.0905, -0.0505
+    y0 = SLIDE_TOP - 0.0006
+    half = 0.0118
+    side = [(zr, y0), (zf, y0), (zf, y0 + 0.0215), (zf - 0.0015, y0 + 0.0245), (zf - 0.0045, y0 + 0.0255),
+            (zf - 0.0085, y0 + 0.0245), (zf - 0.0105, y0 + 0.021), (zf - 0.0115, y0 + 0.0085),
+            (zr + 0.014, y0 + 0.0085), (zr + 0.006, y0 + 0.0095), (zr + 0.0015, y0 + 0.0085), (zr, y0 + 0.006)]
+    body = bw.prism(side, FRAME, plane="zy", depth=2 * half)
+    window_y = y0 + 0.0165
+    window = bw.prism(bw.rounded_rect(0.0185, 0.0125, 0.003, 4, center=(0.0, window_y)), FRAME, plane="xy",
+                      depth=0.03, offset=zf - 0.005)
+    # The hood's sides lean in towards its top.
+    trims = [bw.prism([(side_ * half, y0 + 0.006), (side_ * (half + 0.004), y0 + 0.006), (side_ * (half + 0.004),
+                       y0 + 0.03), (side_ * (half - 0.0022), y0 + 0.03)], FRAME, plane="xy", depth=0.03,
+                      offset=zf - 0.006) for side_ in (-1, 1)]
+    body = body.cut(window, *trims)
+    buttons = [bw.box((0.0016, 0.0032, 0.0042), FRAME, center=(half + 0.0004, y0 + 0.005, z)) for z in (-0.083, -0.077)]
+    screws = [bw.cylinder(0.0016, 0.001, FRAME, axis="y", center=(0.0, y0 + 0.0089, z), segments=16) for z in (-0.086, -0.071)]
+    body = body.fuse(*buttons).cut(*screws)
+    lens = bw.prism(bw.rounded_rect(0.0191, 0.0131, 0.003, 4, center=(0.0, window_y)), LENS, plane="xy", depth=0.0012,
+                    offset=zf - 0.0052)
+    emitter = bw.cylinder(0.0011, 0.0016, EMITTER, axis="z", center=(0.0, y0 + 0.0098, zr + 0.0145), segments=16)
+    housing = bw.box((0.005, 0.003, 0.004), FRAME, center=(0.0, y0 + 0.0092, zr + 0.0125))
+    return body.fuse(housing).join(lens, emitter)
 
 
 # ---- barrel ----
@@ -296,7 +333,12 @@ def build(model):
     sl = model.node("Slide", carrier)
     model.mesh("SlideBody", sl, slide(), [BLUED], bevel=0.0005)
     model.mesh("FrontSight", sl, front_sight(), [BLUED, DOT], bevel=0.0002)
-    model.mesh("RearSight", sl, rear_sight(), [BLUED, DOT], bevel=0.0002)
+
+    # The sight slot (Gun_P9.json's Sight folder, which follows the slide): the rear iron
+    # sight, or the red dot in its place; the front sight stays on the slide.
+    sight = model.node("Sight", gun, position=SIGHT)
+    model.mesh("RearSight", model.node("Iron", sight), rear_sight(), [BLUED, DOT], bevel=0.0002)
+    model.mesh("RedDotSight", model.node("RedDot", sight), red_dot(), [FRAME, LENS, EMITTER], bevel=0.0003)
 
     mag, button = rigs.magazine_nodes(model, gun, HOLDER, MAG_BUTTON_PIVOT)
     model.mesh("MagazineBody", mag, magazine_body(), [BLUED, POLYMER], bevel=0.0004)
