@@ -18,6 +18,11 @@ The moving parts keep the mechanism's geometry of data/templates/Gun_SR.json:
   CheekRiser seated at (0, 0.02, -0.44), rising 0.025. The bipod legs hinge at
   (+-0.018, -0.012, 0.255), splayed 8 degrees; each folds forward about its local X.
 The lowest points, the bipod's feet and the butt's toe, are both at y = -0.112.
+
+The sight slot's items, each a node under Sight: Scope and Iron (a folding pair: an aperture
+sight at the rail's rear, a post sight on a band near the muzzle). The scope's own Mount slot
+under Scope/Mount: Low (its rings on the rail, the scope's axis at 95 mm) and High (taller
+rings, the scope 10 mm higher); each mount carries the scope it holds.
 """
 import math
 
@@ -37,6 +42,7 @@ HANDLE_DOWN = -35.0    # the arm's angle below the right-hand horizontal, locked
 HANDLE_LIFT = 85.0     # how far it turns up
 HANDLE_REST = 10.0     # the handle node's local z angle, locked
 SCOPE_Y = 0.095
+HIGH_RISE = 0.010      # how much higher the high rings hold the scope
 RAIL_BASE = B + REC_R + 0.0005
 CARRIER = (0.0, B, CHAMBER)
 HOLDER = (0.0, 0.02, -0.094)
@@ -332,55 +338,58 @@ def mag_release():
 
 # ---- scope, rings and back-up irons ----
 
-def scope_tube():
+def scope_tube(y=SCOPE_Y):
+    """The scope with its axis at height y."""
     back, front = -0.305, 0.055
     profile = [(0.0, back + 0.0025), (0.0172, back + 0.0025), (0.0172, back), (0.0205, back),
                (0.0208, back + 0.006), (0.0208, back + 0.034), (0.0196, back + 0.04), (0.0186, back + 0.042),
                (0.0186, back + 0.058), (0.0196, back + 0.06), (0.0196, back + 0.072), (0.015, back + 0.09),
                (0.015, -0.045), (0.0168, -0.03), (0.0268, -0.002), (0.0285, 0.006), (0.0285, front - 0.003),
                (0.0272, front), (0.0262, front), (0.0262, front - 0.004), (0.0, front - 0.004)]
-    tube = bw.lathe(profile, ANODIZED, axis="z", origin=(0.0, SCOPE_Y, 0.0), segments=72)
+    tube = bw.lathe(profile, ANODIZED, axis="z", origin=(0.0, y, 0.0), segments=72)
     ribs = [bw.lathe([(0.0215, z - 0.0007), (0.0199, z), (0.0215, z + 0.0007)], ANODIZED, axis="z",
-                     origin=(0.0, SCOPE_Y, 0.0), segments=72) for z in [back + 0.009 + 0.0034 * i for i in range(8)]]
+                     origin=(0.0, y, 0.0), segments=72) for z in [back + 0.009 + 0.0034 * i for i in range(8)]]
     tube = tube.cut(*ribs)
-    zoom_lever = bw.box((0.004, 0.008, 0.006), ANODIZED, center=(0.0, SCOPE_Y + 0.022, back + 0.051))
+    zoom_lever = bw.box((0.004, 0.008, 0.006), ANODIZED, center=(0.0, y + 0.022, back + 0.051))
     saddle = bw.lathe([(0.015, -0.152), (0.0185, -0.148), (0.0185, -0.102), (0.015, -0.098)], ANODIZED, axis="z",
-                      origin=(0.0, SCOPE_Y, 0.0), segments=72)
+                      origin=(0.0, y, 0.0), segments=72)
     z_t = -0.125
     elevation = bw.lathe([(0.0, 0.016), (0.0105, 0.016), (0.0105, 0.022), (0.0128, 0.024), (0.0128, 0.036),
-                          (0.0118, 0.0375), (0.0, 0.0375)], ANODIZED, axis="y", origin=(0.0, SCOPE_Y, z_t), segments=48)
+                          (0.0118, 0.0375), (0.0, 0.0375)], ANODIZED, axis="y", origin=(0.0, y, z_t), segments=48)
     windage = bw.lathe([(0.0, 0.016), (0.0100, 0.016), (0.0100, 0.021), (0.0120, 0.023), (0.0120, 0.032),
-                        (0.0110, 0.0332), (0.0, 0.0332)], ANODIZED, axis="x", origin=(0.0, SCOPE_Y, z_t), segments=48)
+                        (0.0110, 0.0332), (0.0, 0.0332)], ANODIZED, axis="x", origin=(0.0, y, z_t), segments=48)
     parallax = bw.lathe([(0.0, -0.016), (0.0100, -0.016), (0.0100, -0.021), (0.0118, -0.023), (0.0118, -0.031),
-                         (0.0, -0.031)], ANODIZED, axis="x", origin=(0.0, SCOPE_Y, z_t), segments=48)
+                         (0.0, -0.031)], ANODIZED, axis="x", origin=(0.0, y, z_t), segments=48)
     knurls = []
     for i in range(16):
         a = 2 * math.pi * i / 16
         knurls.append(bw.cylinder(0.0011, 0.013, ANODIZED, axis="y",
-                                  center=(0.0128 * math.cos(a), SCOPE_Y + 0.031, z_t + 0.0128 * math.sin(a)), segments=6))
+                                  center=(0.0128 * math.cos(a), y + 0.031, z_t + 0.0128 * math.sin(a)), segments=6))
         knurls.append(bw.cylinder(0.0010, 0.009, ANODIZED, axis="x",
-                                  center=(0.028, SCOPE_Y + 0.012 * math.sin(a), z_t + 0.012 * math.cos(a)), segments=6))
+                                  center=(0.028, y + 0.012 * math.sin(a), z_t + 0.012 * math.cos(a)), segments=6))
     turrets = elevation.fuse(windage).cut(*knurls)
     scope = tube.fuse(zoom_lever, saddle, turrets, parallax)
-    lenses = [bw.cylinder(0.0262, 0.002, GLASS, axis="z", center=(0.0, SCOPE_Y, front - 0.006), segments=72),
-              bw.cylinder(0.0172, 0.002, GLASS, axis="z", center=(0.0, SCOPE_Y, back + 0.0035), segments=72)]
+    lenses = [bw.cylinder(0.0262, 0.002, GLASS, axis="z", center=(0.0, y, front - 0.006), segments=72),
+              bw.cylinder(0.0172, 0.002, GLASS, axis="z", center=(0.0, y, back + 0.0035), segments=72)]
     return scope.join(*lenses)
 
 
-def scope_rings():
+def scope_rings(y=SCOPE_Y):
+    """Two rings clamped on the receiver's rail holding the scope's 30 mm tube at height y: the
+    higher the scope, the taller their bases."""
     rail_top = bw.rail_top(RAIL_BASE)
     rings = []
     for z in (-0.18, -0.062):
-        ring = bw.lathe([(0.0184, z - 0.0075), (0.0184, z + 0.0075)], ANODIZED, axis="z", origin=(0.0, SCOPE_Y, 0.0),
+        ring = bw.lathe([(0.0184, z - 0.0075), (0.0184, z + 0.0075)], ANODIZED, axis="z", origin=(0.0, y, 0.0),
                         segments=72)
         base = bw.prism([(-0.0105, rail_top - 0.0045), (0.0105, rail_top - 0.0045), (0.0125, rail_top + 0.0005),
-                         (0.0125, rail_top + 0.004), (0.0085, SCOPE_Y - 0.008), (-0.0085, SCOPE_Y - 0.008),
+                         (0.0125, rail_top + 0.004), (0.0085, y - 0.008), (-0.0085, y - 0.008),
                          (-0.0125, rail_top + 0.004), (-0.0125, rail_top + 0.0005)], ANODIZED, plane="xy",
                         depth=0.015, offset=z)
-        ring = ring.fuse(base).cut(bw.cylinder(0.0151, 0.03, ANODIZED, axis="z", center=(0.0, SCOPE_Y, z), segments=72),
+        ring = ring.fuse(base).cut(bw.cylinder(0.0151, 0.03, ANODIZED, axis="z", center=(0.0, y, z), segments=72),
                                    bw.box((0.016, 0.0062, 0.03), ANODIZED, center=(0.0, rail_top - 0.0012, z)))
-        caps = [bw.box((0.0068, 0.0048, 0.012), ANODIZED, center=(side * 0.0196, SCOPE_Y + 0.0008, z)) for side in (-1, 1)]
-        bolts = [bw.cylinder(0.0021, 0.0022, ANODIZED, axis="x", center=(side * 0.0238, SCOPE_Y + 0.0008, z + dz),
+        caps = [bw.box((0.0068, 0.0048, 0.012), ANODIZED, center=(side * 0.0196, y + 0.0008, z)) for side in (-1, 1)]
+        bolts = [bw.cylinder(0.0021, 0.0022, ANODIZED, axis="x", center=(side * 0.0238, y + 0.0008, z + dz),
                              segments=16) for side in (-1, 1) for dz in (-0.0035, 0.0035)]
         nut = bw.lathe([(0.0, -0.0133), (0.0045, -0.0133), (0.0045, -0.0175), (0.0, -0.0175)], ANODIZED, axis="x",
                        origin=(0.0, rail_top - 0.0018, z), segments=6)
@@ -389,19 +398,43 @@ def scope_rings():
 
 
 def iron_sights():
+    """A folding iron sight pair, both standing up: at the rear of the receiver's rail a
+    clamp-on aperture sight, its leaf hinged at its foot between two guards with a windage
+    knob on the right; near the muzzle a post sight on a clamp band round the barrel, its leaf
+    hinged the same way between protective ears. The aperture and the post's tip share one
+    line of sight."""
     rail_top = bw.rail_top(RAIL_BASE)
-    z = REC_REAR + 0.012
-    rear = bw.box((0.02, 0.006, 0.018), ANODIZED, center=(0.0, rail_top + 0.001, z))
-    leaf = bw.prism([(-0.009, rail_top + 0.004), (0.009, rail_top + 0.004), (0.0065, rail_top + 0.021),
-                     (-0.0065, rail_top + 0.021)], ANODIZED, plane="xy", depth=0.004, offset=z - 0.004)
-    leaf = leaf.cut(bw.cylinder(0.0016, 0.02, ANODIZED, axis="z", center=(0.0, rail_top + 0.015, z), segments=20))
+    line = rail_top + 0.0155           # the line of sight
+    z = REC_REAR + 0.014
+    base = bw.prism([(z - 0.011, rail_top - 0.0045), (z + 0.011, rail_top - 0.0045), (z + 0.011, rail_top + 0.003),
+                     (z + 0.006, rail_top + 0.005), (z - 0.011, rail_top + 0.005)], ANODIZED, plane="zy", depth=0.022)
+    base = base.cut(bw.box((0.016, 0.0068, 0.04), ANODIZED, center=(0.0, rail_top - 0.0021, z)))
+    guards = [bw.prism([(z - 0.010, rail_top + 0.004), (z + 0.004, rail_top + 0.004), (z + 0.001, line + 0.006),
+                        (z - 0.006, line + 0.006)], ANODIZED, plane="zy", depth=0.0024, offset=side * 0.0098)
+              for side in (-1, 1)]
+    hinge = bw.cylinder(0.0022, 0.0196, ANODIZED, axis="x", center=(0.0, rail_top + 0.0062, z - 0.006), segments=24)
+    leaf = bw.prism([(z - 0.0075, rail_top + 0.005), (z - 0.0045, rail_top + 0.005), (z - 0.0035, line + 0.0045),
+                     (z - 0.0065, line + 0.0045)], ANODIZED, plane="zy", depth=0.014)
+    ring = bw.cylinder(0.0042, 0.003, ANODIZED, axis="z", center=(0.0, line, z - 0.005), segments=32)
+    leaf = leaf.fuse(ring).cut(bw.cylinder(0.0014, 0.02, ANODIZED, axis="z", center=(0.0, line, z - 0.005), segments=20))
+    knob = bw.cylinder(0.0032, 0.004, ANODIZED, axis="x", center=(0.0128, rail_top + 0.001, z + 0.004), segments=24)
+    clamp = bw.cylinder(0.0026, 0.004, ANODIZED, axis="x", center=(-0.0128, rail_top - 0.001, z + 0.004), segments=16)
+    rear = base.fuse(hinge, leaf, knob, clamp, *guards)
+
     zf = 0.548
-    band = bw.lathe([(0.0128, zf - 0.007), (0.0128, zf + 0.007)], ANODIZED, axis="z", origin=(0.0, B, 0.0), segments=72)
+    band = bw.lathe([(0.0128, zf - 0.008), (0.0128, zf + 0.008)], ANODIZED, axis="z", origin=(0.0, B, 0.0), segments=72)
     band = band.cut(bw.cylinder(0.0113, 0.03, ANODIZED, axis="z", center=(0.0, B, zf), segments=72))
-    tower = bw.prism([(zf - 0.006, B + 0.010), (zf + 0.006, B + 0.010), (zf + 0.003, rail_top + 0.012),
-                      (zf - 0.003, rail_top + 0.012)], ANODIZED, plane="zy", depth=0.006)
-    post = bw.box((0.0018, 0.005, 0.0018), ANODIZED, center=(0.0, rail_top + 0.0145, zf))
-    return rear.fuse(leaf).join(band.fuse(tower, post))
+    block = bw.box((0.016, 0.006, 0.016), ANODIZED, center=(0.0, B + 0.0135, zf))
+    screw = bw.cylinder(0.0018, 0.004, ANODIZED, axis="x", center=(0.0085, B - 0.009, zf), segments=16)
+    ears = [bw.prism([(zf - 0.008, B + 0.015), (zf + 0.008, B + 0.015), (zf + 0.004, line + 0.004),
+                      (zf - 0.004, line + 0.004)], ANODIZED, plane="zy", depth=0.0022, offset=side * 0.0068)
+            for side in (-1, 1)]
+    f_hinge = bw.cylinder(0.002, 0.0114, ANODIZED, axis="x", center=(0.0, B + 0.018, zf + 0.004), segments=24)
+    f_leaf = bw.prism([(zf + 0.0025, B + 0.016), (zf + 0.0055, B + 0.016), (zf + 0.0015, line - 0.002),
+                       (zf - 0.0015, line - 0.002)], ANODIZED, plane="zy", depth=0.008)
+    post = bw.box((0.0018, 0.0046, 0.0018), ANODIZED, center=(0.0, line - 0.0023 + 0.0005, zf))
+    front = band.fuse(block, screw, f_hinge, f_leaf, post, *ears)
+    return rear.join(front)
 
 
 # ---- bipod ----
@@ -467,8 +500,16 @@ def build(model):
 
     sight = model.node("Sight", gun)
     scope = model.node("Scope", sight)
-    model.mesh("ScopeTube", scope, scope_tube(), [ANODIZED, GLASS], bevel=0.0004, bevel_segments=1)
-    model.mesh("ScopeRings", scope, scope_rings(), [ANODIZED], bevel=0.0004)
+    # The scope's mount, an extra slot of the scope: low rings, or high rings that hold the
+    # scope 10 mm higher (the scope rides in its rings, so each mount carries its own).
+    mount = model.node("Mount", scope)
+    low = model.node("Low", mount)
+    model.mesh("ScopeTube", low, scope_tube(), [ANODIZED, GLASS], bevel=0.0004, bevel_segments=1)
+    model.mesh("ScopeRings", low, scope_rings(), [ANODIZED], bevel=0.0004)
+    high = model.node("High", mount)
+    model.mesh("HighScopeTube", high, scope_tube(SCOPE_Y + HIGH_RISE), [ANODIZED, GLASS], bevel=0.0004,
+               bevel_segments=1)
+    model.mesh("HighRings", high, scope_rings(SCOPE_Y + HIGH_RISE), [ANODIZED], bevel=0.0004)
     iron = model.node("Iron", sight)
     model.mesh("IronSights", iron, iron_sights(), [ANODIZED], bevel=0.0003)
 

@@ -262,17 +262,30 @@ TEST_F(SniperModel, TheBoltHandleTurnsUpAboutTheBoreAndClearsTheScope) {
     }
     EXPECT_GT(last, bore.y + 0.01f) << "up, the knob stands above the bore";
     // Up and pulled back along its slot, the knob passes beside the scope's eyepiece and behind
-    // its rear ring.
-    const engine::Bounds tube = WorldBounds(Part("Sight/Scope/ScopeTube"));
-    const engine::Bounds rings = WorldBounds(Part("Sight/Scope/ScopeRings"));
-    for (const char* stop : {"BoltCarrier/Bolt_Min", "BoltCarrier/Bolt_Max"}) {
-        SCOPED_TRACE(stop);
-        handle.SetPosition(Part(stop).GetTransform().Position());
-        const engine::Bounds arm = WorldBounds(Part("BoltCarrier/BoltHandle/Handle"));
-        EXPECT_LT(arm.Max().x, rings.Min().x);
-        const glm::vec3 ball = handle.TransformPoint(kBallCentre);
-        const glm::vec2 offAxis(ball.y - tube.center.y, ball.z - tube.center.z);
-        EXPECT_GT(glm::length(offAxis) - kBallRadius, kEyepieceRadius + 0.003f) << "beside the eyepiece";
+    // its rear ring, on either mount.
+    const glm::vec3 home = handle.Position();
+    struct Mount {
+        const char* item;
+        const char* tube;
+        const char* rings;
+    };
+    for (const Mount& m : {Mount{"Low", "ScopeTube", "ScopeRings"}, Mount{"High", "HighScopeTube", "HighRings"}}) {
+        SCOPED_TRACE(m.item);
+        for (const char* item : {"Low", "High"})
+            Part(std::string("Sight/Scope/Mount/") + item).SetActive(std::string(item) == m.item);
+        const std::string at = std::string("Sight/Scope/Mount/") + m.item + "/";
+        const engine::Bounds tube = WorldBounds(Part(at + m.tube));
+        const engine::Bounds rings = WorldBounds(Part(at + m.rings));
+        for (const char* stop : {"BoltCarrier/Bolt_Min", "BoltCarrier/Bolt_Max"}) {
+            SCOPED_TRACE(stop);
+            handle.SetPosition(Part(stop).GetTransform().Position());
+            const engine::Bounds arm = WorldBounds(Part("BoltCarrier/BoltHandle/Handle"));
+            EXPECT_LT(arm.Max().x, rings.Min().x);
+            const glm::vec3 ball = handle.TransformPoint(kBallCentre);
+            const glm::vec2 offAxis(ball.y - tube.center.y, ball.z - tube.center.z);
+            EXPECT_GT(glm::length(offAxis) - kBallRadius, kEyepieceRadius + 0.003f) << "beside the eyepiece";
+        }
+        handle.SetPosition(home);
     }
 }
 
