@@ -205,8 +205,8 @@ def folding_front_sight():
     clamp = bw.cylinder(0.0028, 0.004, ALLOY, axis="x", center=(0.0135, rail_top - 0.0006, z), segments=16)
     hinge = bw.cylinder(0.0026, 0.022, ALLOY, axis="x", center=(0.0, rail_top + 0.0065, z - 0.007), segments=24)
     # The leaf, hinged at its rear foot, with two ears round the post.
-    leaf = bw.prism([(z - 0.010, rail_top + 0.004), (z + 0.006, rail_top + 0.004), (z + 0.002, SIGHT + 0.003),
-                     (z - 0.006, SIGHT + 0.003)], ALLOY, plane="zy", depth=0.016)
+    leaf = bw.prism([(z - 0.010, rail_top + 0.004), (z + 0.006, rail_top + 0.004), (z + 0.002, SIGHT + 0.002),
+                     (z - 0.006, SIGHT + 0.002)], ALLOY, plane="zy", depth=0.016)
     leaf = leaf.cut(bw.box((0.0106, 0.016, 0.03), ALLOY, center=(0.0, SIGHT - 0.004, z)))
     post = bw.box((0.0022, 0.013, 0.0022), ALLOY, center=(0.0, SIGHT - 0.0065, z - 0.002))
     return base.fuse(clamp, hinge, leaf, post)
