@@ -153,8 +153,11 @@ def thread_protector():
                      (r - 0.0014, THREAD_END), (0.0, THREAD_END)], STEEL, axis="z", origin=(0.0, 0.0, 0.0), segments=64)
     body = body.cut(bw.cylinder(0.0084, 0.016, STEEL, axis="z", center=(0.0, 0.0, MUZZLE - 0.008), segments=48),
                     bw.cylinder(0.0050, 0.05, STEEL, axis="z", center=(0.0, 0.0, THREAD_END), segments=32))
-    flutes = [bw.box((0.0018, 0.0025, 0.013), STEEL, center=(0.0, r, MUZZLE + 0.002)).rotated(360.0 * i / 18, "Z")
-              for i in range(18)]
+    # The flutes take the sleeve's round layout: the bevel's corner faces between a round and a
+    # flat layout would pick either one, differently from run to run.
+    round_uv = bw.uv_cylinder((0.0, 0.0, 0.0), "z")
+    flutes = [bw.box((0.0018, 0.0025, 0.013), STEEL, center=(0.0, r, MUZZLE + 0.002), uv=round_uv)
+              .rotated(360.0 * i / 18, "Z") for i in range(18)]
     return body.cut(*flutes)
 
 
@@ -169,7 +172,8 @@ def suppressor():
     can = can.cut(bw.cylinder(0.0084, 0.03, BLUED, axis="z", center=(0.0, 0.0, CAN_REAR), segments=48),
                   bw.cylinder(0.0050, 0.03, BLUED, axis="z", center=(0.0, 0.0, CAN_END), segments=32))
     # Two wrench flats on the collar, and the seam where the tube meets its front cap.
-    flats = [bw.box((0.01, 0.04, 0.014), BLUED, center=(side * 0.0195, 0.0, CAN_REAR + 0.011)) for side in (-1, 1)]
+    flats = [bw.box((0.01, 0.04, 0.014), BLUED, center=(side * 0.0195, 0.0, CAN_REAR + 0.011),
+                    uv=bw.uv_cylinder((0.0, 0.0, 0.0), "z")) for side in (-1, 1)]
     seam = bw.lathe([(CAN_R + 0.001, CAN_END - 0.0305), (CAN_R - 0.0006, CAN_END - 0.030),
                      (CAN_R + 0.001, CAN_END - 0.0295)], BLUED, axis="z", origin=(0.0, 0.0, 0.0), segments=72)
     return can.cut(seam, *flats)

@@ -162,8 +162,8 @@ def free_float_handguard():
     tube = bw.prism(_octagon(half, bottom, top, chamfer), ALLOY, plane="xy", depth=z1 - z0, offset=(z0 + z1) / 2)
     inner = bw.prism(_octagon(half - 0.0028, bottom + 0.0028, top - 0.0028, chamfer - 0.0012), ALLOY, plane="xy",
                      depth=z1 - z0 - 0.008, offset=(z0 + z1) / 2 + 0.004)
-    rear_hole = bw.cylinder(0.0160, 0.02, ALLOY, axis="z", center=(0.0, 0.0, z0), segments=64)
-    front_hole = bw.cylinder(0.0120, 0.02, ALLOY, axis="z", center=(0.0, 0.0, z1), segments=64)
+    rear_hole = bw.cylinder(0.0160, 0.02, ALLOY, axis="z", center=(0.0, 0.0, z0), segments=64, uv=bw.UV_BOX)
+    front_hole = bw.cylinder(0.0120, 0.02, ALLOY, axis="z", center=(0.0, 0.0, z1), segments=64, uv=bw.UV_BOX)
     cuts = [inner, rear_hole, front_hole]
     # Accessory slots, 32 mm by 7 mm, on a 40 mm pitch: on both sides and along the bottom.
     mid_y = (bottom + top) / 2 - 0.001
@@ -176,7 +176,7 @@ def free_float_handguard():
     cuts.append(bw.box((0.0016, 0.012, 0.03), ALLOY, center=(0.0, bottom, z0 + 0.016)))
     tube = tube.cut(*cuts)
     bolts = [bw.cylinder(0.0022, 0.006, ALLOY, axis="x", center=(side * 0.006, bottom + 0.002, z0 + 0.016 + dz),
-                         segments=16) for side in (-1, 1) for dz in (-0.008, 0.008)]
+                         segments=16, uv=bw.UV_BOX) for side in (-1, 1) for dz in (-0.008, 0.008)]
     rail = bw.picatinny_rail(z0 + 0.001, z1 - 0.001, RAIL_BASE, ALLOY)
     return tube.fuse(*bolts).join(rail)
 
@@ -185,9 +185,10 @@ def gas_block():
     """The low-profile gas block under the long handguard and the gas tube back to the upper."""
     collar = bw.lathe([(0.0120, FSB_Z - 0.011), (0.0120, FSB_Z + 0.011)], STEEL, axis="z", origin=(0.0, 0.0, 0.0),
                       segments=64)
-    top = bw.box((0.014, 0.010, 0.022), STEEL, center=(0.0, 0.010, FSB_Z))
+    round_uv = bw.uv_cylinder((0.0, 0.0, 0.0), "z")
+    top = bw.box((0.014, 0.010, 0.022), STEEL, center=(0.0, 0.010, FSB_Z), uv=round_uv)
     block = collar.fuse(top).cut(bw.cylinder(0.0092, 0.04, STEEL, axis="z", center=(0.0, 0.0, FSB_Z), segments=64))
-    screws = [bw.cylinder(0.0016, 0.003, STEEL, axis="y", center=(0.0, -0.0115, FSB_Z + dz), segments=16)
+    screws = [bw.cylinder(0.0016, 0.003, STEEL, axis="y", center=(0.0, -0.0115, FSB_Z + dz), segments=16, uv=round_uv)
               for dz in (-0.005, 0.005)]
     gas = bw.cylinder(0.0024, FSB_Z - UPPER_FRONT, STEEL, axis="z", center=(0.0, 0.0125, (FSB_Z + UPPER_FRONT) / 2),
                       segments=16)
@@ -202,8 +203,8 @@ def folding_front_sight():
     base = bw.prism([(z - 0.014, rail_top - 0.004), (z + 0.014, rail_top - 0.004), (z + 0.014, rail_top + 0.004),
                      (z - 0.012, rail_top + 0.006)], ALLOY, plane="zy", depth=0.024)
     base = base.cut(bw.box((0.018, 0.0068, 0.04), ALLOY, center=(0.0, rail_top - 0.0021, z)))
-    clamp = bw.cylinder(0.0028, 0.004, ALLOY, axis="x", center=(0.0135, rail_top - 0.0006, z), segments=16)
-    hinge = bw.cylinder(0.0026, 0.022, ALLOY, axis="x", center=(0.0, rail_top + 0.0065, z - 0.007), segments=24)
+    clamp = bw.cylinder(0.0028, 0.004, ALLOY, axis="x", center=(0.0135, rail_top - 0.0006, z), segments=16, uv=bw.UV_BOX)
+    hinge = bw.cylinder(0.0026, 0.022, ALLOY, axis="x", center=(0.0, rail_top + 0.0065, z - 0.007), segments=24, uv=bw.UV_BOX)
     # The leaf, hinged at its rear foot, with two ears round the post.
     leaf = bw.prism([(z - 0.010, rail_top + 0.004), (z + 0.006, rail_top + 0.004), (z + 0.002, SIGHT + 0.002),
                      (z - 0.006, SIGHT + 0.002)], ALLOY, plane="zy", depth=0.016)
