@@ -204,7 +204,8 @@ def folding_front_sight():
                      (z - 0.012, rail_top + 0.006)], ALLOY, plane="zy", depth=0.024)
     base = base.cut(bw.box((0.018, 0.0068, 0.04), ALLOY, center=(0.0, rail_top - 0.0021, z)))
     clamp = bw.cylinder(0.0028, 0.004, ALLOY, axis="x", center=(0.0135, rail_top - 0.0006, z), segments=16, uv=bw.UV_BOX)
-    hinge = bw.cylinder(0.0026, 0.022, ALLOY, axis="x", center=(0.0, rail_top + 0.0065, z - 0.007), segments=24, uv=bw.UV_BOX)
+    hinge = bw.cylinder(0.0026, 0.022, ALLOY, axis="x", center=(0.0, rail_top + 0.0065, z - 0.007),
+                        segments=24, uv=bw.UV_BOX)
     # The leaf, hinged at its rear foot, with two ears round the post.
     leaf = bw.prism([(z - 0.010, rail_top + 0.004), (z + 0.006, rail_top + 0.004), (z + 0.002, SIGHT + 0.002),
                      (z - 0.006, SIGHT + 0.002)], ALLOY, plane="zy", depth=0.016)

@@ -150,11 +150,13 @@ def red_dot():
                       offset=zf - 0.006) for side_ in (-1, 1)]
     body = body.cut(window, *trims)
     buttons = [bw.box((0.0016, 0.0032, 0.0042), FRAME, center=(half + 0.0004, y0 + 0.005, z)) for z in (-0.083, -0.077)]
-    screws = [bw.cylinder(0.0016, 0.001, FRAME, axis="y", center=(0.0, y0 + 0.0089, z), segments=16, uv=bw.UV_BOX) for z in (-0.086, -0.071)]
+    screws = [bw.cylinder(0.0016, 0.001, FRAME, axis="y", center=(0.0, y0 + 0.0089, z),
+                          segments=16, uv=bw.UV_BOX) for z in (-0.086, -0.071)]
     body = body.fuse(*buttons).cut(*screws)
     lens = bw.prism(bw.rounded_rect(0.0191, 0.0131, 0.003, 4, center=(0.0, window_y)), LENS, plane="xy", depth=0.0012,
                     offset=zf - 0.0052)
-    emitter = bw.cylinder(0.0011, 0.0016, EMITTER, axis="z", center=(0.0, y0 + 0.0098, zr + 0.0145), segments=16, uv=bw.UV_BOX)
+    emitter = bw.cylinder(0.0011, 0.0016, EMITTER, axis="z", center=(0.0, y0 + 0.0098, zr + 0.0145),
+                          segments=16, uv=bw.UV_BOX)
     housing = bw.box((0.005, 0.003, 0.004), FRAME, center=(0.0, y0 + 0.0092, zr + 0.0125))
     return body.fuse(housing).join(lens, emitter)
 

@@ -412,17 +412,22 @@ def iron_sights():
     guards = [bw.prism([(z - 0.010, rail_top + 0.004), (z + 0.004, rail_top + 0.004), (z + 0.001, line + 0.006),
                         (z - 0.006, line + 0.006)], ANODIZED, plane="zy", depth=0.0024, offset=side * 0.0098)
               for side in (-1, 1)]
-    hinge = bw.cylinder(0.0022, 0.0196, ANODIZED, axis="x", center=(0.0, rail_top + 0.0062, z - 0.006), segments=24, uv=bw.UV_BOX)
+    hinge = bw.cylinder(0.0022, 0.0196, ANODIZED, axis="x", center=(0.0, rail_top + 0.0062, z - 0.006),
+                        segments=24, uv=bw.UV_BOX)
     leaf = bw.prism([(z - 0.0075, rail_top + 0.005), (z - 0.0045, rail_top + 0.005), (z - 0.0035, line + 0.0045),
                      (z - 0.0065, line + 0.0045)], ANODIZED, plane="zy", depth=0.014)
     ring = bw.cylinder(0.0042, 0.003, ANODIZED, axis="z", center=(0.0, line, z - 0.005), segments=32, uv=bw.UV_BOX)
-    leaf = leaf.fuse(ring).cut(bw.cylinder(0.0014, 0.02, ANODIZED, axis="z", center=(0.0, line, z - 0.005), segments=20, uv=bw.UV_BOX))
-    knob = bw.cylinder(0.0032, 0.004, ANODIZED, axis="x", center=(0.0128, rail_top + 0.001, z + 0.004), segments=24, uv=bw.UV_BOX)
-    clamp = bw.cylinder(0.0026, 0.004, ANODIZED, axis="x", center=(-0.0128, rail_top - 0.001, z + 0.004), segments=16, uv=bw.UV_BOX)
+    leaf = leaf.fuse(ring).cut(bw.cylinder(0.0014, 0.02, ANODIZED, axis="z", center=(0.0, line, z - 0.005),
+                                           segments=20, uv=bw.UV_BOX))
+    knob = bw.cylinder(0.0032, 0.004, ANODIZED, axis="x", center=(0.0128, rail_top + 0.001, z + 0.004),
+                       segments=24, uv=bw.UV_BOX)
+    clamp = bw.cylinder(0.0026, 0.004, ANODIZED, axis="x", center=(-0.0128, rail_top - 0.001, z + 0.004),
+                        segments=16, uv=bw.UV_BOX)
     rear = base.fuse(hinge, leaf, knob, clamp, *guards)
 
     zf = 0.548
-    band = bw.lathe([(0.0128, zf - 0.008), (0.0128, zf + 0.008)], ANODIZED, axis="z", origin=(0.0, B, 0.0), segments=72, uv=bw.UV_BOX)
+    band = bw.lathe([(0.0128, zf - 0.008), (0.0128, zf + 0.008)], ANODIZED, axis="z", origin=(0.0, B, 0.0),
+                    segments=72, uv=bw.UV_BOX)
     band = band.cut(bw.cylinder(0.0113, 0.03, ANODIZED, axis="z", center=(0.0, B, zf), segments=72, uv=bw.UV_BOX))
     block = bw.box((0.016, 0.006, 0.016), ANODIZED, center=(0.0, B + 0.0135, zf))
     screw = bw.cylinder(0.0018, 0.004, ANODIZED, axis="x", center=(0.0085, B - 0.009, zf), segments=16, uv=bw.UV_BOX)
