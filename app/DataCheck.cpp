@@ -16,6 +16,7 @@
 #include "engine/data/Json.h"
 #include "engine/render/RenderResources.h"
 #include "engine/ui/Font.h"
+#include "game/range/RangeRigs.h"
 #include "game/shell/ShellData.h"
 
 namespace app {
@@ -198,6 +199,15 @@ void CheckStages(Context& c, const Files& files) {
     }
 }
 
+void CheckRangeRigs(Context& c, const Files& files) {
+    for (const fs::path& rel : files) {
+        const auto rigs = LoadRangeRigs(c.Dir().string(), (rel.parent_path() / rel.stem()).generic_string(), c.report);
+        if (!rigs) continue;
+        for (std::size_t i = 0; i < rigs->Rigs().size(); ++i)
+            c.NameTemplate(c.Shown(rel), "_rangeRigs[" + std::to_string(i) + "]", "hand", rigs->Rigs()[i].hand);
+    }
+}
+
 // Every kind of designer data, the files it reads and its check, in the order they run: the
 // expected-missing list first, the records that name templates after the templates are known.
 struct Kind {
@@ -225,6 +235,7 @@ const std::vector<Kind>& Kinds() {
         {"sounds", {{"sounds", ".wav"}, {"sounds", ".ogg"}}, CheckSounds},
         {"catalogue", {{"", "catalogue.json"}}, CheckCatalogue},
         {"stages", {{"stages", ".json"}}, CheckStages},
+        {"range hand rigs", {{"range", ".json"}}, CheckRangeRigs},
     };
     return kinds;
 }

@@ -26,24 +26,15 @@
 #include "game/shell/PersistentKeys.h"
 #include "game/shell/ResourceManager.h"
 #include "game/shell/SceneLoader.h"
+#include "game/storage/BuildGuns.h"
+#include "game/storage/SaveAndRestore.h"
 
 namespace GamePlay {
-
-void LevelManager::RangeRig::DeclareFields(engine::FieldSet<RangeRig>& f) {
-    f.Add("gunId", &RangeRig::gunId);
-    f.Add("hand", &RangeRig::hand);
-    f.AddCustom("gunRelativeTransform", [](RangeRig& r, const engine::Json& j, engine::FieldReader& reader) {
-        return ReadRelativeTransform(j, r.gunRelativeTransform, reader);
-    });
-    f.Add("defaultData", &RangeRig::defaultData);
-    f.Add("conditionAndData", &RangeRig::conditionAndData);
-}
 
 void LevelManager::DeclareFields(engine::FieldSet<LevelManager>& f) {
     f.Add("_player", &LevelManager::_player);
     f.Add("_helpAnimator", &LevelManager::_helpAnimator);
     f.Add("_helpOverlay", &LevelManager::_helpOverlay);
-    f.Add("_rangeRigs", &LevelManager::_rangeRigs);
     f.Add("_weaponLayer", &LevelManager::_weaponLayer);
     f.AddProperty("CurrentState", [](const LevelManager& m) { return engine::Json(engine::EnumToString(m.CurrentState())); });
     f.AddProperty("Score", [](const LevelManager& m) { return engine::Json(m.Score()); });
@@ -135,7 +126,13 @@ void LevelManager::SetUp(const ShootingRangeLoadDetails& details) {
     setUp_ = true;
     details_ = details;
     auto entry = ResourceManager::GetGunForId(details.gunId);
-    engine::SceneObject* gunObject = entry ? engine::Instantiate(entry->gunPrefab()) : nullptr;
+    // The build of the slot goes onto the gun before the gun initialises (the gun initialises
+    // in here); the range only shows the build, it never writes it.
+    engine::SceneObject* gunObject =
+        entry ? Database::SpawnBuildGun(entry->gunPrefab(), nullptr, details.gunId, details.loadIndex,
+                                        Database::BuildGunUse::Live)
+              : nullptr;
+    if (gunObject) Database::AttachSaveAndRestore(*gunObject).SetDisplayOnly(true);
     ::Gun* gun = gunObject ? gunObject->GetComponent<::Gun>() : nullptr;
     if (!gun) {
         engine::Log::Error("ShootingRange: gun \"" + details.gunId + "\" cannot be built");
@@ -143,10 +140,13 @@ void LevelManager::SetUp(const ShootingRangeLoadDetails& details) {
         SceneLoader::LoadScene("SelectionScene", "Loading");
         return;
     }
-    gunObject->SetName(details.GunName());
     if (const GunDetails* d = ResourceManager::GunDetailsForTemplate(entry->gunPrefab())) gun->SetGunDetails(*d);
     gun_ = gun;
-    gun->Init();
+    engine::Trace::EmitWith("rangeGun", [&](auto& j) {
+        j["gunId"] = details.gunId;
+        j["name"] = gunObject->Name();
+        j["loadIndex"] = details.loadIndex;
+    });
 
     level_ = details.level.value_or(::Level{});
     TimeLeftToGameOver = level_.MGamePlaySettings().NoTime() ? -1.0f : level_.MGamePlaySettings().GamePlayTime();
@@ -172,12 +172,8 @@ void LevelManager::SetUp(const ShootingRangeLoadDetails& details) {
 }
 
 void LevelManager::GiveRangeRig(::Gun& gun) {
-    const RangeRig* rig = nullptr;
-    for (const RangeRig& r : _rangeRigs)
-        if (r.gunId == details_.gunId) rig = &r;
-    if (!rig)
-        for (const RangeRig& r : _rangeRigs)
-            if (r.gunId.empty()) rig = &r;
+    if (!rangeRigs_) rangeRigs_ = RangeRigs::Shipped();
+    const RangeRigs::RangeRig* rig = rangeRigs_ ? rangeRigs_->For(details_.gunId) : nullptr;
     if (!rig) return;
     ::GunHand* hand = engine::InstantiateAs<::GunHand>(rig->hand, &gun.Owner());
     if (!hand) {

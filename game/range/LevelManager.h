@@ -11,12 +11,16 @@
 // Which gun: the range load details of the game manager; when the scene was opened without them
 // (started directly), the gun last chosen in the gun selection and its last loaded build, or
 // else the first catalogue gun whose template can be built, each with its next stage. A gun
-// without first-person data gets the range's own hand rig for its id from `_rangeRigs`
+// without first-person data gets the range's own hand rig for its id from the hand-rig record
 // (or the entry with an empty id); with neither, the stage cannot start.
 //
+// The gun is made for its build slot (Database::SpawnBuildGun): the build saved in the slot is
+// on it before it initialises, so the range shows what the workshop and the slot preview show.
+// The range never writes the build.
+//
 // Designer fields: "_player", "_helpAnimator", "_helpOverlay" (object, shown on stages 1 and 2),
-// "_rangeRigs" (list of {"gunId", "hand", "gunRelativeTransform", "defaultData",
-// "conditionAndData"}), "_weaponLayer" (the layer the weapon camera draws, default 10).
+// "_weaponLayer" (the layer the weapon camera draws, default 10). The hand rigs are the
+// designer record RangeRigs (data/range/HandRigs.json), which the workshop reads too.
 #pragma once
 
 #include <map>
@@ -31,6 +35,7 @@
 #include "game/gun/RelativeTransform.h"
 #include "game/range/GunFpsData.h"
 #include "game/range/Level.h"
+#include "game/range/RangeRigs.h"
 #include "game/shell/GameManager.h"
 
 namespace engine {
@@ -50,15 +55,6 @@ namespace GamePlay {
 class LevelManager : public engine::Component {
 public:
     enum class State { None = 0, Playing = 1, Over = 2 };
-
-    struct RangeRig {
-        std::string gunId; // "" serves any gun without an entry of its own
-        engine::TemplateRef hand;
-        RelativeTransform gunRelativeTransform;
-        GunFpsData defaultData;
-        std::vector<BuildBaseGunFpsDataProvider::ConditionAndData> conditionAndData;
-        static void DeclareFields(engine::FieldSet<RangeRig>& f);
-    };
 
     static void DeclareFields(engine::FieldSet<LevelManager>& f);
     static LevelManager* Instance() { return instance_.Get(); }
@@ -96,6 +92,8 @@ public:
 
     // Plays `level` with the gun without a scene of its own around it (tests).
     void SetUp(const ShootingRangeLoadDetails& details);
+    // The hand rigs this range uses (tests); by default the shipped record.
+    void SetRangeRigs(std::shared_ptr<RangeRigs> rigs) { rangeRigs_ = std::move(rigs); }
 
 protected:
     void OnCreated() override;
@@ -113,8 +111,8 @@ private:
     engine::Handle<::Player> _player;
     engine::Handle<engine::Animator> _helpAnimator;
     engine::Handle<engine::SceneObject> _helpOverlay;
-    std::vector<RangeRig> _rangeRigs;
     int _weaponLayer = 10;
+    std::shared_ptr<RangeRigs> rangeRigs_;
 
     bool _isGameLoaded = false;
     State _currentState = State::None;

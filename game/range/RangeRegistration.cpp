@@ -7,9 +7,12 @@
 #include "game/range/LevelChooser.h"
 #include "game/range/LevelManager.h"
 #include "game/range/PlayerController.h"
+#include "game/range/RangeRigs.h"
 #include "game/range/RangeUI.h"
 #include "game/range/Target.h"
 #include "game/range/TargetManagerScript.h"
+#include "game/shell/ShellData.h"
+#include "game/workshop/WorkshopContracts.h"
 
 namespace game {
 
@@ -41,6 +44,8 @@ void RegisterRangeComponents(engine::ComponentRegistry& registry) {
     registry.Add<LevelUITileScript>("LevelUITileScript");
     registry.Add<BulletsAlertPannelScript>("BulletsAlertPannelScript");
     registry.Add<LevelChooserUIManager>("LevelChooserUIManager");
+    engine::Resources<RangeRigs>::SetLoader("range hand rigs", RecordLoader<RangeRigs>(&LoadRangeRigs));
+    RangeHandRigCheck() = [](const std::string& gunId) { return RangeRigs::HasRigFor(gunId); };
 }
 
 } // namespace game

@@ -9,6 +9,8 @@
 #include "game/range/LevelsGroup.h"
 #include "game/shell/GunDetails.h"
 
+#include "engine/data/DataLibrary.h"
+#include "engine/data/Fields.h"
 #include "engine/data/Json.h"
 #include "engine/persist/DurableFile.h"
 
@@ -49,4 +51,25 @@ std::shared_ptr<R> LoadDataRecord(const std::string& dataDir, const std::string&
         return nullptr;
     }
     return std::make_shared<R>(R::Read(j, report, shown));
+}
+
+// Resolves a record by name in the running data library; bad fields are logged, the record kept.
+template <typename R>
+inline typename engine::Resources<R>::Loader RecordLoader(
+    std::shared_ptr<R> (*load)(const std::string&, const std::string&, engine::LoadReport&)) {
+    return [load](const std::string& name, std::string& error) -> std::shared_ptr<R> {
+        engine::DataLibrary* library = engine::DataLibrary::Current();
+        if (!library) {
+            error = "no data library is loaded";
+            return nullptr;
+        }
+        engine::LoadReport report;
+        std::shared_ptr<R> record = load(library->DataDir(), name, report);
+        if (!record) {
+            error = report.Ok() ? "cannot load \"" + name + "\"" : report.Issues().front().ToString();
+            return nullptr;
+        }
+        report.LogAll();
+        return record;
+    };
 }

@@ -19,28 +19,6 @@
 #include "game/shell/ResourceManagerBuild.h"
 #include "game/shell/ShellData.h"
 
-namespace {
-// Resolves a record by name in the running data library; bad fields are logged, the record kept.
-template <typename R>
-typename engine::Resources<R>::Loader RecordLoader(
-    std::shared_ptr<R> (*load)(const std::string&, const std::string&, engine::LoadReport&)) {
-    return [load](const std::string& name, std::string& error) -> std::shared_ptr<R> {
-        engine::DataLibrary* library = engine::DataLibrary::Current();
-        if (!library) {
-            error = "no data library is loaded";
-            return nullptr;
-        }
-        engine::LoadReport report;
-        std::shared_ptr<R> record = load(library->DataDir(), name, report);
-        if (!record) {
-            error = report.Ok() ? "cannot load \"" + name + "\"" : report.Issues().front().ToString();
-            return nullptr;
-        }
-        report.LogAll();
-        return record;
-    };
-}
-} // namespace
 
 namespace game {
 

@@ -146,10 +146,13 @@ IShowHideable* GunActivityUIManager::GetPanelForMode(Mode mode) {
 }
 
 namespace {
-// The range is open to a gun with a first-person rig and a stage, once the range scene exists.
+// The range is open to a gun it can hold (first-person data of its own, or a hand rig in the
+// range's record) and that has a stage, once the range scene exists.
 bool CanGoToRange(const LevelManagerSim* controller) {
     const Gun* gun = controller ? controller->gun() : nullptr;
-    if (!gun || !gun->FpsDataProvider()) return false;
+    if (!gun) return false;
+    const auto& rigCheck = RangeHandRigCheck();
+    if (!gun->FpsDataProvider() && !(rigCheck && rigCheck(controller->gunId()))) return false;
     if (!ResourceManager::GetLevelForGun(controller->gunId())) return false;
     const engine::DataLibrary* library = engine::DataLibrary::Current();
     if (!library) return false;

@@ -150,7 +150,7 @@ TEST_F(Workshop, AFreshStartEndsInSimulationWithTheStoredDefaults) {
     EXPECT_TRUE(c->smokeFx());
     EXPECT_TRUE(c->gun()->Interaction());
     EXPECT_EQ(Orbit()->MDirection(), CameraController::Direction::Y_ONLY);
-    EXPECT_FALSE(Shown("UI/Main/Range")) << "no range to go to yet";
+    EXPECT_TRUE(Shown("UI/Main/Range")) << "the range holds the sniper in the hand rig of its record";
     EXPECT_EQ(Get<engine::Animator>("UI/Main/ModeBar/Highlight")->GetInteger("mode"), 2);
     // A second Init starts nothing again.
     int announced = 0;
