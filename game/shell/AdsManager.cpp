@@ -25,6 +25,11 @@ int ReadCounter(const PersistentKeys::RandomIntKey& key) {
 void CountOne(const PersistentKeys::RandomIntKey& key) {
     const AdsCadence::Step step = AdsCadence::Count(ReadCounter(key), AdsManager::IsInterstialAvaliable(), ShellRandom::Range(2, 4));
     Prefs().SetInt(key.name, step.counter);
+    engine::Trace::EmitWith("adsCadence", [&](auto& j) {
+        j["counter"] = key.name;
+        j["left"] = step.counter;
+        j["show"] = step.show;
+    });
     if (step.show) AdsManager::ShowInterstitial();
 }
 } // namespace
@@ -84,7 +89,11 @@ void AdsManager::ShowPlacement(VideoType type, std::function<void(bool)> report)
         if (report) report(false);
         return;
     }
-    engine::Services::Ads().Show(PlacementId(type), [report](engine::AdResult result) {
+    engine::Services::Ads().Show(PlacementId(type), [report, type](engine::AdResult result) {
+        engine::Trace::EmitWith("ad", [&](auto& j) {
+            j["placement"] = PlacementId(type);
+            j["result"] = engine::AdResultName(result);
+        });
         HideOverlay();
         if (result == engine::AdResult::Skipped) return;
         if (report) report(result == engine::AdResult::Finished);

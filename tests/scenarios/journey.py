@@ -14,6 +14,10 @@ A journey file:
 
 Every run is a new process over the same persistent-data folder, which starts empty, so a
 second run is the game started again. Replays are named from the journey file's folder.
+A run may also give "ads": the advertising service's script for that process (BOLTWORKS_ADS,
+e.g. "rewardedVideo=finish"), "seed" (BOLTWORKS_SEED, default 7), and "selects": the catalogue
+gun id stored as the chosen gun before the run starts, for a gun a fresh install cannot afford
+in seconds (the workshop and the range open with the stored choice).
 A step's patterns are looked for in order in its run's trace (JSON lines, docs/replay.md),
 each after the event the previous pattern matched; a step goes on from where the step before
 it in the same run stopped. A pattern matches an event holding every key it gives with an
@@ -33,6 +37,18 @@ def fail(journey, message):
     sys.exit(f"journey {journey}: {message}")
 
 
+def select(store, gun):
+    """Stores `gun` as the chosen gun, keeping the rest of the stored preferences."""
+    path = os.path.join(store, "preferences.json")
+    prefs = {}
+    if os.path.exists(path):
+        with open(path) as f:
+            prefs = json.load(f)
+    prefs["selected_gun"] = {"string": gun}
+    with open(path, "w") as f:
+        json.dump(prefs, f, indent=1)
+
+
 def main():
     binary, source, path = sys.argv[1:4]
     name = os.path.basename(path).replace(".journey.json", "")
@@ -46,6 +62,11 @@ def main():
         for i, run in enumerate(spec["runs"]):
             trace = os.path.join(work, f"run{i}.jsonl")
             env = dict(os.environ, BOLTWORKS_SEED=str(run.get("seed", 7)), BOLTWORKS_DATA_DIR=store)
+            env.pop("BOLTWORKS_ADS", None)
+            if "ads" in run:
+                env["BOLTWORKS_ADS"] = run["ads"]
+            if "selects" in run:
+                select(store, run["selects"])
             cmd = [binary, "--headless", "--data", os.path.join(source, "data"), "--scene", run["scene"],
                    "--replay", os.path.join(folder, run["replay"]), "--trace", trace]
             done = subprocess.run(cmd, env=env, capture_output=True, text=True)
