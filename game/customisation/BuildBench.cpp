@@ -83,7 +83,7 @@ engine::Task BuildBench::Start() {
     }
     builder->SetGun(gun);
     builder->Init();
-    panel->Init(builder);
+    panel->Init(static_cast<IGunBuilder*>(builder));
     engine::Handle<BuildPanelScript> p(panel);
     while (p.Get() && !p->inilized()) co_await engine::NextFrame();
     if (!p.Get()) co_return;

@@ -25,6 +25,7 @@
 #include "game/customisation/TileScrollPanels.h"
 #include "game/foundation/IInitializable.h"
 #include "game/foundation/SharedContracts.h"
+#include "game/workshop/WorkshopContracts.h" // IBuildPanel (header only)
 
 #include <functional>
 #include <map>
@@ -41,7 +42,7 @@ class MaterialExplorerPanel;
 class BuildPanelScript : public engine::Component,
                          public IInitializable<IGunBuilder*>,
                          public IDisposable,
-                         public IShowHideable,
+                         public IBuildPanel,
                          public IResolve,
                          public IBottomFiller,
                          public ISubMenuContainer {
@@ -58,6 +59,8 @@ public:
 
     bool inilized() const override { return inilized_; }
     void Init(IGunBuilder* builder) override;
+    // The workshop hands over the gun's builder as the gun knows it.
+    void Init(IGunOwned* gunBuilder) override { Init(dynamic_cast<IGunBuilder*>(gunBuilder)); }
     void Dispose() override {}
     bool Showing() const override;
     void SetShowing(bool showing);
@@ -73,8 +76,6 @@ public:
     void OnRequestToPartBuild(ItemablePartBuilder* partBuilder);
     // The save button: opens the save panel.
     void OnClickLoadSave();
-
-    engine::Event<> OnInilized;
 
     IGunBuilder* builder() const { return _builder.Get(); }
     BuildPartScrollPanel* currentlyActiveScrollPanel() const { return _currentlyActiveScrollPanel.Get(); }

@@ -14,11 +14,13 @@
 #include "game/foundation/LateCall.h"
 #include "game/gun/BulletProviderHolder.h"
 #include "game/gun/Gun.h"
+#include "game/shell/AdsManager.h"
 #include "game/shell/ConfirmationPopUp.h"
 #include "game/shell/DataManager.h"
 #include "game/shell/PersistentKeys.h"
 #include "game/shell/ResourceManager.h"
 #include "game/shell/SharedUIManager.h"
+#include "game/storage/SaveBuildTileUI.h"
 #include "game/workshop/AutoInspector.h"
 #include "game/workshop/CameraController.h"
 #include "game/workshop/LevelManagerSim.h"
@@ -55,23 +57,50 @@ void GunActivityUIManager::DeclareFields(engine::FieldSet<GunActivityUIManager>&
         return engine::Json(std::string(engine::EnumToString(m._currentMode)));
     });
     f.AddProperty("inilized", [](const GunActivityUIManager& m) { return engine::Json(m.inilized_); });
+    f.AddProperty("BuildsSaved", [](const GunActivityUIManager& m) { return engine::Json(m.buildsSaved_); });
     f.AddProperty("BackStackSize", [](const GunActivityUIManager& m) { return engine::Json(m.BackStackSize()); });
 }
 
-void GunActivityUIManager::OnCreated() { instance_ = this; }
+void GunActivityUIManager::OnCreated() {
+    instance_ = this;
+    SetCurrent(this);
+}
 
 void GunActivityUIManager::OnDestroyed() {
     if (instance_.Get() == this) instance_.Reset();
+    ClearCurrent(this);
+}
+
+ConfirmationPopUp* GunActivityUIManager::confirmationPopUp() const {
+    if (ConfirmationPopUp* own = _confirmationPopUp.Get()) return own;
+    return SharedUIManager::Instance() ? SharedUIManager::Instance()->ConfirmantionPopUp() : nullptr;
+}
+
+void GunActivityUIManager::AddToResolveBeforeExit(IResolve* resolver) {
+    if (LevelManagerSim* controller = LevelManagerSim::Instance()) controller->AddToResolveBeforeExit(resolver);
+}
+
+void GunActivityUIManager::RemoveFromResolveBeforeExit(IResolve* resolver) {
+    if (LevelManagerSim* controller = LevelManagerSim::Instance()) controller->RemoveFromResolveBeforeExit(resolver);
+}
+
+// A build stored into a slot (not a slot emptied) is a finished build for the interstitial cadence.
+void GunActivityUIManager::OnBuildSaveUpdated(Database::SaveBuildTileUI& tile) {
+    if (tile.viewModel().gunBuild.name.empty()) return;
+    ++buildsSaved_;
+    if (AdsManager* ads = AdsManager::Instance()) ads->LevelManagerOnBuildFinish();
 }
 
 void GunActivityUIManager::OnEnabled() {
     LevelManagerSim::OnModeChanged.Add(this, &GunActivityUIManager::OnControllerModeChanged);
+    Database::SaveBuildTileUI::OnBuildSaveUpdated.Add(this, &GunActivityUIManager::OnBuildSaveUpdated);
     if (auto* container = dynamic_cast<ISubMenuContainer*>(_buildPanelScript.Get()))
         container->OnSubMenuStateChanged.Add(this, &GunActivityUIManager::OnSubMenuStateChanged);
 }
 
 void GunActivityUIManager::OnDisabled() {
     LevelManagerSim::OnModeChanged.Remove(this, &GunActivityUIManager::OnControllerModeChanged);
+    Database::SaveBuildTileUI::OnBuildSaveUpdated.Remove(this, &GunActivityUIManager::OnBuildSaveUpdated);
     if (auto* container = dynamic_cast<ISubMenuContainer*>(_buildPanelScript.Get()))
         container->OnSubMenuStateChanged.Remove(this, &GunActivityUIManager::OnSubMenuStateChanged);
 }

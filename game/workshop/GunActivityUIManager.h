@@ -53,9 +53,14 @@ class SelectableButton;
 class TempInteractionPanel;
 class SimulateModePanelScript;
 class InspectorModePanelScript;
+namespace Database {
+class SaveBuildTileUI;
+}
 
 
-class GunActivityUIManager : public engine::Component {
+// The workshop is the build mode's host (BuildModeHost): its pop-up, back stack and bottom
+// strip, and the controller's exit resolvers. While it exists it is BuildModeHost::Current().
+class GunActivityUIManager : public engine::Component, public BuildModeHost {
 public:
     struct InitParams {
         IGunOwned* gunBuilder = nullptr;
@@ -77,16 +82,22 @@ public:
     InspectorModePanelScript* inspectorModePanelScript() const { return _inspectorModePanel.Get(); }
     IBuildPanel* buildPanelScript() const { return _buildPanelScript.Get(); }
     SimulateModePanelScript* simulateModePanelScript() const { return _simulateModePanelScript.Get(); }
-    ConfirmationPopUp* confirmationPopUp() const { return _confirmationPopUp.Get(); }
+    ConfirmationPopUp* confirmationPopUp() const override;
 
-    void AddToBottomFillers(IBottomFiller* filler);
-    void RemoveFromBottomFillers(IBottomFiller* filler);
+    void AddToBottomFillers(IBottomFiller* filler) override;
+    void RemoveFromBottomFillers(IBottomFiller* filler) override;
     bool bottomCleared() const;
-    void RequestToClearBottom(IBottomClearable* clearable);
+    bool IsBottomOccupied() const override { return !bottomCleared(); }
+    void RequestToClearBottom(IBottomClearable* clearable) override;
+    // Exit resolvers go to the controller, which asks them before the workshop is left.
+    void AddToResolveBeforeExit(IResolve* resolver) override;
+    void RemoveFromResolveBeforeExit(IResolve* resolver) override;
+    // Builds saved into a slot during this visit (each counts towards the interstitial cadence).
+    int BuildsSaved() const { return buildsSaved_; }
     std::size_t BottomFillerCount() const { return bottomFillers_.size(); }
 
     void HideMainAndShowTempInteractionPanel(Condition breakCondition, std::function<void()> onCancel);
-    void AddToBackStack(std::shared_ptr<ICommand> command);
+    void AddToBackStack(std::shared_ptr<ICommand> command) override;
     bool Back(std::function<void()> onFinished);
     std::size_t BackStackSize() const { return undoCommandStack_.size(); }
     void HideCurrentPanel(std::function<void()> onFinished);
@@ -112,6 +123,7 @@ private:
     void OnControllerModeChanged(Mode mode);
     void OnSubMenuStateChanged(ISubMenuContainer* container, bool showing);
     void OnBuildPanelInilized();
+    void OnBuildSaveUpdated(Database::SaveBuildTileUI& tile);
     void ClickMode(Mode mode);
     void ShowMain();
     bool ControllerReady() const;
@@ -127,6 +139,7 @@ private:
 
     bool inilized_ = false;
     bool buildPanelWatched_ = false;
+    int buildsSaved_ = 0;
     std::stack<std::shared_ptr<ICommand>> undoCommandStack_;
     std::vector<engine::Handle<IBottomFiller>> bottomFillers_;
     Mode _currentMode = Mode::NONE;
