@@ -53,13 +53,13 @@ def main():
     binary, source, path = sys.argv[1:4]
     name = os.path.basename(path).replace(".journey.json", "")
     with open(path) as f:
-        spec = json.load(f)
+        plan = json.load(f)
     folder = os.path.dirname(os.path.abspath(path))
     with tempfile.TemporaryDirectory() as work:
         store = os.path.join(work, "persistent")
         os.mkdir(store)
         traces = []
-        for i, run in enumerate(spec["runs"]):
+        for i, run in enumerate(plan["runs"]):
             trace = os.path.join(work, f"run{i}.jsonl")
             env = dict(os.environ, BOLTWORKS_SEED=str(run.get("seed", 7)), BOLTWORKS_DATA_DIR=store)
             env.pop("BOLTWORKS_ADS", None)
@@ -95,7 +95,7 @@ def main():
                     return False
             return True
 
-        for number, step in enumerate(spec["steps"], 1):
+        for number, step in enumerate(plan["steps"], 1):
             run = step.get("run", run)
             events = traces[run]
             for pattern in step["expect"]:
@@ -109,7 +109,7 @@ def main():
                 if "save" in pattern:
                     saved[pattern["save"]] = events[at].get("value")
                 cursor[run] = at + 1
-    print(f"journey {name}: {len(spec['steps'])} steps held ({spec['journey']})")
+    print(f"journey {name}: {len(plan['steps'])} steps held ({plan['journey']})")
 
 
 if __name__ == "__main__":
