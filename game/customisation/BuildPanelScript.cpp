@@ -11,6 +11,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/customisation/MaterialBuilder.h"
 #include "game/customisation/MaterialExplorer.h"
+#include "game/customisation/ShownBuild.h"
 #include "game/shell/ConfirmationPopUp.h"
 #include "game/storage/LoadSavePanel.h"
 
@@ -30,6 +31,14 @@ void BuildPanelScript::DeclareFields(engine::FieldSet<BuildPanelScript>& f) {
         for (IPartBuild* b : p.currentlyActiveBuilders())
             if (auto* c = dynamic_cast<engine::Component*>(b)) names.push_back(c->Owner().Name());
         return names;
+    });
+    // The items each slot's preview shows (ShownBuildItems), null where a preview is hidden.
+    f.AddProperty("slotPreviewItems", [](const BuildPanelScript& p) {
+        engine::Json shown = engine::Json::array();
+        if (const auto* slots = dynamic_cast<const Database::LoadSavePanel*>(p._loadSavePanel.Get()))
+            for (const engine::SceneObject* preview : slots->previews())
+                shown.push_back(preview && preview->ActiveSelf() ? ShownBuildItems(*preview) : engine::Json());
+        return shown;
     });
 }
 

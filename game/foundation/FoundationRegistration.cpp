@@ -7,6 +7,7 @@
 #include "game/foundation/EnableEventEmitter.h"
 #include "game/foundation/InilizeHandler.h"
 #include "game/foundation/MyDestroyOverTime.h"
+#include "game/foundation/TileUIFollower.h"
 
 namespace game {
 
@@ -17,6 +18,8 @@ void RegisterFoundationComponents(engine::ComponentRegistry& registry) {
     registry.Add<EnableEventEmitter>("EnableEventEmitter");
     registry.Add<MyDestroyOverTime>("MyDestroyOverTime");
     registry.Add<Effect>("Effect");
+    registry.Add<TileUIFollower>("TileUIFollower");
+    registry.Add<TileUIFollower>("SlotPreviewFollower"); // the build slots' earlier name for it
 }
 
 } // namespace game

@@ -16,6 +16,7 @@
 #include "engine/persist/PreferenceStore.h"
 #include "engine/render/Camera.h"
 #include "game/foundation/LateCall.h"
+#include "game/customisation/ShownBuild.h"
 #include "game/gun/Gun.h"
 #include "game/range/FPSGun.h"
 #include "game/range/GunHand.h"
@@ -146,6 +147,7 @@ void LevelManager::SetUp(const ShootingRangeLoadDetails& details) {
         j["gunId"] = details.gunId;
         j["name"] = gunObject->Name();
         j["loadIndex"] = details.loadIndex;
+        j["items"] = ShownBuildItems(*gunObject);
     });
 
     level_ = details.level.value_or(::Level{});

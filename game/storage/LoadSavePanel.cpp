@@ -11,6 +11,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "game/foundation/LateCall.h"
+#include "game/foundation/TileUIFollower.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/PrefManagerSim.h"
 #include "game/shell/ResourceManager.h"
@@ -18,7 +19,6 @@
 #include "game/storage/BuildSlotsHost.h"
 #include "game/storage/SaveAndRestore.h"
 #include "game/storage/SaveBuildTileUI.h"
-#include "game/storage/SlotPreviewFollower.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,7 +124,7 @@ engine::SceneObject* LoadSavePanel::MakePreview(const engine::TemplateRef& gunPr
     copy->GetTransform().SetLocalEulerAngles(previewRotation);
     SaveAndRestore& storage = AttachSaveAndRestore(*copy);
     storage.SetDisplayOnly(true); // a preview shows its slot and never writes it
-    auto* follower = copy->AddComponent<SlotPreviewFollower>();
+    auto* follower = copy->AddComponent<TileUIFollower>();
     follower->SetRefreshable(&storage);
     copy->SetLayerRecursively(5); // the UI layer: only the slots' camera draws it
     InitBuildGun(*copy);
@@ -152,7 +152,7 @@ void LoadSavePanel::Init() {
     for (std::size_t i = 0; i < builds.size(); ++i) {
         engine::SceneObject* preview = MakePreview(entry->gunPrefab(), static_cast<int>(i));
         previews_.emplace_back(preview);
-        SlotPreviewFollower* follower = preview ? preview->GetComponent<SlotPreviewFollower>() : nullptr;
+        TileUIFollower* follower = preview ? preview->GetComponent<TileUIFollower>() : nullptr;
         SaveBuildTileUI* tile = engine::InstantiateAs<SaveBuildTileUI>(saveBuildTileUIPrefab, parent);
         if (!tile) {
             engine::Log::Warning("build slots: the tile template \"" + saveBuildTileUIPrefab.name +
@@ -166,13 +166,13 @@ void LoadSavePanel::Init() {
         const glm::vec3 local = t.LocalPosition();
         t.SetLocalPosition({local.x, local.y, 0.0f});
         if (follower) {
-            follower->SetTarget(tile->gunTarget() ? tile->gunTarget() : &tile->Owner());
+            follower->SetTarget(&(tile->gunTarget() ? tile->gunTarget() : &tile->Owner())->GetTransform());
             follower->SetScrollRect(scrollRect.Get());
         }
         GunBuild record = builds[i];
         record.gunId = gunId_;
         record.index = static_cast<int>(i);
-        tile->Init({record, engine::Handle<SlotPreviewFollower>(follower)});
+        tile->Init({record, engine::Handle<TileUIFollower>(follower)});
         saveBuildTileUis_.emplace_back(tile);
     }
     initialized_ = true;

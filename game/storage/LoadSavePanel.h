@@ -4,7 +4,7 @@
 // each with a preview:
 // a copy of the gun named after the slot ("Gun_" + gun id + "_" + slot), 7.5 times its size, on
 // the UI layer, restored from the slot's stored build and never writing it, kept over the tile
-// by a SlotPreviewFollower while `scrollRect` scrolls. The previews live at the scene root and
+// by a TileUIFollower while `scrollRect` scrolls. The previews live at the scene root and
 // go with the panel.
 //
 // While enabled it stores every changed slot record (SaveBuildTileUI::OnBuildSaveUpdated): the

@@ -17,7 +17,7 @@
 #include "game/shell/SharedUIManager.h"
 #include "game/storage/BuildGuns.h"
 #include "game/storage/BuildSlotsHost.h"
-#include "game/storage/SlotPreviewFollower.h"
+#include "game/foundation/TileUIFollower.h"
 
 namespace Database {
 
@@ -85,7 +85,7 @@ SaveBuildTileUI::ViewModel SaveBuildTileUI::modifiedViewModel() const {
 }
 
 bool SaveBuildTileUI::PreviewShown() const {
-    const SlotPreviewFollower* follower = _viewModel.tileUIFollower.Get();
+    const TileUIFollower* follower = _viewModel.tileUIFollower.Get();
     return follower && follower->active();
 }
 
@@ -110,7 +110,7 @@ void SaveBuildTileUI::SetLocked(bool locked) {
 }
 
 void SaveBuildTileUI::ShowPreview(bool shown) {
-    if (SlotPreviewFollower* follower = _viewModel.tileUIFollower.Get()) follower->SetActive(shown);
+    if (TileUIFollower* follower = _viewModel.tileUIFollower.Get()) follower->SetActive(shown);
 }
 
 void SaveBuildTileUI::OnEnabled() {
@@ -139,7 +139,7 @@ void SaveBuildTileUI::Save() {
     SaveBuildGun(*gun);
     OnBuildSaveUpdated.Raise(*this);
     if (!PreviewShown()) ShowPreview(true);
-    if (SlotPreviewFollower* follower = _viewModel.tileUIFollower.Get()) follower->Refresh();
+    if (TileUIFollower* follower = _viewModel.tileUIFollower.Get()) follower->Refresh();
     if (!DataManager::HasKey(PersistentKeys::DontShowAgain)) AskToRate();
 }
 

@@ -1,5 +1,5 @@
 // SaveBuildTileUI: one build slot in the build slots panel: the slot's name field, a preview of
-// the build stored in it (carried by a SlotPreviewFollower over `_gunTarget`), and buttons to
+// the build stored in it (carried by a TileUIFollower over `_gunTarget`), and buttons to
 // load the slot into the workshop ("Load"), or unlock a locked slot by a rewarded video
 // ("UnLock"), to save the workshop gun into the slot and to delete the slot's name.
 //
@@ -27,6 +27,7 @@
 
 class ConfirmPopUpData;
 class ConfirmationPopUp;
+class TileUIFollower;
 
 namespace engine {
 class Button;
@@ -38,13 +39,11 @@ class FieldSet;
 
 namespace Database {
 
-class SlotPreviewFollower;
-
 class SaveBuildTileUI : public engine::Component {
 public:
     struct ViewModel {
         GunBuild gunBuild;
-        engine::Handle<SlotPreviewFollower> tileUIFollower;
+        engine::Handle<TileUIFollower> tileUIFollower;
     };
 
     static void DeclareFields(engine::FieldSet<SaveBuildTileUI>& f);

@@ -5,7 +5,6 @@
 #include "game/storage/LoadSavePanel.h"
 #include "game/storage/SaveAndRestore.h"
 #include "game/storage/SaveBuildTileUI.h"
-#include "game/storage/SlotPreviewFollower.h"
 #include "game/storage/SavePartFactory.h"
 
 namespace game {
@@ -14,7 +13,6 @@ void RegisterStorageComponents(engine::ComponentRegistry& registry) {
     if (!registry.Find("SaveAndRestore")) registry.Add<Database::SaveAndRestore>("SaveAndRestore");
     if (!registry.Find("LoadSavePanel")) registry.Add<Database::LoadSavePanel>("LoadSavePanel");
     if (!registry.Find("SaveBuildTileUI")) registry.Add<Database::SaveBuildTileUI>("SaveBuildTileUI");
-    if (!registry.Find("SlotPreviewFollower")) registry.Add<Database::SlotPreviewFollower>("SlotPreviewFollower");
     if (!registry.Find("BuildSlotsBench")) registry.Add<Database::BuildSlotsBench>("BuildSlotsBench");
     // Designer lists name factories by their type's name; each name is one shared factory.
     engine::Resources<Database::SavePartFactory>::SetLoader(

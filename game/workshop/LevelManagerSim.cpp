@@ -19,6 +19,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "game/foundation/LateCall.h"
+#include "game/customisation/ShownBuild.h"
 #include "game/gun/Gun.h"
 #include "game/gun/GunSettings.h"
 #include "game/interaction/InputController.h"
@@ -79,6 +80,9 @@ void LevelManagerSim::DeclareFields(engine::FieldSet<LevelManagerSim>& f) {
     f.AddProperty("gunId", [](const LevelManagerSim& s) { return engine::Json(s.gunId()); });
     f.AddProperty("gunName", [](const LevelManagerSim& s) {
         return engine::Json(s.gun_ ? s.gun_->Owner().Name() : std::string());
+    });
+    f.AddProperty("gunItems", [](const LevelManagerSim& s) {
+        return s.gun_ ? ShownBuildItems(s.gun_->Owner()) : engine::Json::object();
     });
     f.AddProperty("IsInRest", [](const LevelManagerSim& s) { return engine::Json(s.IsInRest()); });
     f.AddProperty("timeScale", [](const LevelManagerSim& s) { return engine::Json(s.GetWorld().GetTime().timeScale); });
@@ -163,7 +167,9 @@ void LevelManagerSim::CreateGun() {
     object->SetName(_loadedGunDetails.GunName());
     gun_ = gun;
     if (engine::Trace::IsOpen())
-        engine::Trace::Emit("workshopGun", {{"gunId", _loadedGunDetails.gunId}, {"name", object->Name()}});
+        engine::Trace::Emit("workshopGun", {{"gunId", _loadedGunDetails.gunId},
+                                            {"name", object->Name()},
+                                            {"items", ShownBuildItems(*object)}});
     if (MyCamera* camera = _camera.Get()) {
         if (CameraController* controller = camera->controller()) {
             controller->SetCenter(object->GetTransform().Position());

@@ -8,11 +8,10 @@
 //   SelectableButton a mode button with a plain `selected` flag set by the mode bar.
 //   FollowButton     keeps itself over a 3D point: its anchored position is the target's
 //                    viewport point times the root canvas size (anchors at the lower left).
-//   TileUIFollower   keeps a 3D preview one unit in front of a UI tile while a list scrolls.
+//   TileUIFollower   (game/foundation/TileUIFollower.h) keeps a 3D preview in front of a tile.
 //
 // Designer fields: ToggleButton "_checkedGO", "AutoControl"; PressButton "onPointerDown",
-// "onPointerUp"; FollowButton and TileUIFollower "targetTransform" / "target", and
-// TileUIFollower "refreshable", "scrollRect".
+// "onPointerUp"; FollowButton "targetTransform".
 #pragma once
 
 #include "engine/core/Event.h"
@@ -21,6 +20,7 @@
 #include "engine/ui/Button.h"
 #include "game/customisation/BuildModeHost.h" // IFollower
 #include "game/foundation/SharedContracts.h"
+#include "game/foundation/TileUIFollower.h"
 
 namespace engine {
 class ScrollRect;
@@ -95,37 +95,4 @@ protected:
 
 private:
     engine::Handle<engine::Transform> _targetTransform;
-};
-
-class TileUIFollower : public engine::Component, public IRefreshable, public IActivable {
-public:
-    static constexpr float Z_OFFSET = 1.0f;
-    static void DeclareFields(engine::FieldSet<TileUIFollower>& f);
-
-    engine::Transform* target() const { return _target.Get(); }
-    void SetTarget(engine::Transform* target) { _target = target; }
-    IRefreshable* refreshable() const { return _refreshable.Get(); }
-    void SetRefreshable(IRefreshable* r) { _refreshable = r; }
-    engine::ScrollRect* scrollRect() const { return _scrollRect.Get(); }
-    // Follows the new scroll view's scrolling instead of the old one's.
-    void SetScrollRect(engine::ScrollRect* scrollRect);
-    bool active() const override;
-    void SetActive(bool value) override;
-    void Refresh() override;
-    // One unit in front of the target (nothing without a target).
-    void Place();
-
-protected:
-    void OnCreated() override;
-    void OnEnabled() override;
-    void OnDestroyed() override;
-
-private:
-    engine::Task PlaceAfterLayout();
-    void OnScrolled(glm::vec2 position);
-
-    engine::Handle<engine::Transform> _target;
-    engine::Handle<IRefreshable> _refreshable;
-    engine::Handle<engine::ScrollRect> _scrollRect;
-    engine::Handle<engine::ScrollRect> heard_; // the scroll view subscribed to
 };

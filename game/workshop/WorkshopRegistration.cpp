@@ -35,7 +35,6 @@ void RegisterWorkshopComponents(engine::ComponentRegistry& registry) {
     registry.Add<PressButton>("PressButton");
     registry.Add<SelectableButton>("SelectableButton");
     registry.Add<FollowButton>("FollowButton");
-    registry.Add<TileUIFollower>("TileUIFollower");
     registry.Add<XRayView>("XRayView");
     registry.Add<WorkshopHints>("WorkshopHints");
     registry.Add<AmmoReadout>("AmmoReadout");

@@ -27,7 +27,7 @@
 #include "game/storage/SaveAndRestore.h"
 #include "game/storage/SaveBuildTileUI.h"
 #include "game/storage/SavedStateBroadcast.h"
-#include "game/storage/SlotPreviewFollower.h"
+#include "game/foundation/TileUIFollower.h"
 #include "support/DesignerFields.h"
 #include "support/SourceDir.h"
 #include "support/TempFolder.h"
@@ -359,11 +359,11 @@ TEST_P(SlotsPanelTest, DamagedStoredSlotsStillOpenThePanel) {
 // and again two frames after it is enabled, at either frame step.
 TEST_P(SlotsPanelTest, PreviewsFollowTheirTilesWhileTheListScrolls) {
     Open();
-    Database::SlotPreviewFollower& follower = *Panel().previews()[0]->GetComponent<Database::SlotPreviewFollower>();
+    TileUIFollower& follower = *Panel().previews()[0]->GetComponent<TileUIFollower>();
     engine::SceneObject* target = Tile(0).gunTarget();
     ASSERT_TRUE(target);
     auto placed = [&] {
-        const glm::vec3 want = target->GetTransform().Position() - glm::vec3(0, 0, Database::SlotPreviewFollower::Z_OFFSET);
+        const glm::vec3 want = target->GetTransform().Position() - glm::vec3(0, 0, TileUIFollower::Z_OFFSET);
         return glm::length(follower.Owner().GetTransform().Position() - want) < 1e-3f;
     };
     EXPECT_TRUE(placed());
