@@ -181,6 +181,10 @@ int RunDesktop(const DesktopHostOptions& options) {
 
             ++frame;
             const bool capture = !options.screenshot.empty() && frame == lastFrame;
+            // A screenshot run draws only the frame it saves: the frames before it are stepped
+            // at the same fixed step, so the picture is the same, at a fraction of the time.
+            const bool draw = options.screenshot.empty() || capture;
+            render.SetDrawing(draw);
             if (capture)
                 render.RequestScreenshot(options.screenshot, 1, [&](bool ok, const std::string& why) {
                     if (ok) {
@@ -194,7 +198,7 @@ int RunDesktop(const DesktopHostOptions& options) {
             const Uint64 start = SDL_GetPerformanceCounter();
             world.Step(static_cast<float>(dt));
             window->SetCursor(input.Cursor());
-            window->SwapBuffers();
+            if (draw) window->SwapBuffers();
             if (options.benchFrames > 0) frameTimes.push_back(Seconds(start, SDL_GetPerformanceCounter()) * 1000.0);
             if (lastFrame > 0 && frame >= lastFrame) running = false;
             // The game's target frame rate caps the loop; without vsync it is 60 at most.

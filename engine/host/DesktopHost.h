@@ -13,7 +13,7 @@ struct DesktopHostOptions {
     std::string dataDir;
     std::string scene = "Main";
     int width = 1280, height = 720;
-    // --screenshot FILE --frame N: draw N frames at a fixed 1/30 s step, save the last, exit.
+    // --screenshot FILE --frame N: step N frames at a fixed 1/30 s step, draw and save the last, exit.
     std::string screenshot;
     int screenshotFrame = 1;
     // --bench-frames N: draw N frames, print the median and 99th-percentile frame time, exit.

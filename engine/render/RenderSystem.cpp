@@ -9,7 +9,7 @@ namespace engine {
 
 void RenderSystem::AfterFrame(World& world) {
     builder_.Build(world, Screen::Width(), Screen::Height(), frame_);
-    backend_->Draw(frame_);
+    if (drawing_) backend_->Draw(frame_);
     if (requests_.empty()) return;
     std::vector<Request> requests;
     requests.swap(requests_);

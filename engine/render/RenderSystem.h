@@ -30,6 +30,11 @@ public:
     // Draws `world` off screen now at width x height; false with an error without a GPU.
     bool CaptureNow(const World& world, int width, int height, Image& out, std::string& error);
 
+    // Off: frames are still built (what a capture draws reads the same state) but not drawn;
+    // a screenshot run steps its frames this way and draws only the one it saves.
+    void SetDrawing(bool drawing) { drawing_ = drawing; }
+    bool Drawing() const { return drawing_; }
+
     RenderBackend& Backend() const { return *backend_; }
     void SetBackend(RenderBackend& backend) { backend_ = &backend; }
     const RenderFrame& LastFrame() const { return frame_; }
@@ -45,6 +50,7 @@ private:
     RenderFrame frame_;
     RenderFrame captureFrame_;
     std::vector<Request> requests_;
+    bool drawing_ = true;
 };
 
 } // namespace engine
