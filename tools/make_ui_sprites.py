@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Makes the UI gallery's sprite atlas: data/textures/UiGallery.png and its .atlas.json (no downloads).
+"""Makes the UI gallery's sprite atlas: data/textures/UiGallery.png and its .atlas.json (no downloads),
+and the range's scope lens, data/textures/ScopeLens.png (a sprite of its own: see scope_lens).
 
 Shapes are drawn white (so images tint them) except the nut icon, with edges smoothed by
 4 x 4 supersampling. Each sprite sits in its own 64 x 64 cell with a transparent margin, so
@@ -123,6 +124,41 @@ def write_png(path, rows):
     Image.frombytes("RGBA", (WIDTH, HEIGHT), data).save(path, format="PNG", optimize=True)
 
 
+LENS = 512
+
+
+def scope_lens():
+    """The scope's sight picture, LENS x LENS: clear glass in the middle darkening towards the
+    tube's rim, the rim itself, and opaque black outside the circle (the screen's dark surround
+    continues it to the edges). Edges are anti-aliased by their distance in pixels."""
+    radius = LENS / 2 - 1.5
+    rim = radius - 9  # the tube's inner edge
+    shade_from = radius * 0.72  # where the glass starts to darken
+    rows = []
+    for py in range(LENS):
+        row = []
+        for px in range(LENS):
+            r = math.hypot(px + 0.5 - LENS / 2, py + 0.5 - LENS / 2)
+            outside = max(0.0, min(1.0, r - radius + 0.5))
+            if r < rim - 0.5:
+                t = max(0.0, (r - shade_from) / (rim - shade_from))
+                a = round(255 * 0.82 * t * t)
+                row.append((6, 8, 10, a))
+                continue
+            # The rim: dark anodised metal with a faint lit edge where the glass meets it.
+            lit = max(0.0, 1.0 - abs(r - rim) / 1.5)
+            c = round(22 + 40 * lit)
+            inner = max(0.0, min(1.0, r - rim + 0.5))
+            glass_a = 255 * 0.82
+            a = glass_a + (255 - glass_a) * inner
+            col = [round(6 + (c - 6) * inner * (1 - outside)), round(8 + (c + 2 - 8) * inner * (1 - outside)),
+                   round(10 + (c + 4 - 10) * inner * (1 - outside))]
+            row.append((col[0], col[1], col[2], round(a)))
+        rows.append(row)
+    data = bytes(v for row in rows for px in row for v in px)
+    Image.frombytes("RGBA", (LENS, LENS), data).save(os.path.join(OUT, "ScopeLens.png"), format="PNG", optimize=True)
+
+
 def main():
     image = [[0] * (WIDTH * 4) for _ in range(HEIGHT)]
     for y in range(HEIGHT):
@@ -144,7 +180,8 @@ def main():
         f.write("{\n  \"pixelsPerUnit\": 100,\n  \"sprites\": [\n")
         f.write(",\n".join("    " + json.dumps(s) for s in sprites))
         f.write("\n  ]\n}\n")
-    print("wrote UiGallery.png and UiGallery.atlas.json")
+    scope_lens()
+    print("wrote UiGallery.png, UiGallery.atlas.json and ScopeLens.png")
 
 
 if __name__ == "__main__":

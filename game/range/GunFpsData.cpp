@@ -10,6 +10,7 @@ void GunFpsData::DeclareFields(engine::FieldSet<GunFpsData>& f) {
         return ReadRelativeTransform(j, d.zoomRelativeTransform, r);
     });
     f.Add("zoomFieldOfView", &GunFpsData::zoomFieldOfView);
+    f.Add("scopeOverlay", &GunFpsData::scopeOverlay);
 }
 
 void BuildBaseGunFpsDataProvider::BuildState::DeclareFields(engine::FieldSet<BuildState>& f) {

@@ -9,7 +9,9 @@
 //
 // Designer fields of BuildBaseGunFpsDataProvider: "_gunHand", "_defaultData", "_conditionAndData"
 // (each {"satisfyBuildStates", "nonSatisfyBuildStates", "data"}); GunFpsData is
-// {"zoomRelativeTransform", "zoomFieldOfView"} (its hand is always the provider's).
+// {"zoomRelativeTransform", "zoomFieldOfView", "scopeOverlay"} (its hand is always the provider's;
+// "scopeOverlay" set, the aimed view is seen through a scope: the range screen draws its round
+// sight picture while the gun is at the eye).
 #pragma once
 
 #include <string>
@@ -27,6 +29,7 @@ struct GunFpsData {
     engine::Handle<GunHand> hand; // none: the gun cannot be used in the range
     RelativeTransform zoomRelativeTransform;
     float zoomFieldOfView = 45.0f;
+    bool scopeOverlay = false;
 
     static void DeclareFields(engine::FieldSet<GunFpsData>& f);
 };

@@ -49,6 +49,7 @@ void GunHand::DeclareFields(engine::FieldSet<GunHand>& f) {
     f.Add("wpnCamera", &GunHand::wpnCamera);
     f.AddProperty("Aiming", [](const GunHand& h) { return engine::Json(h.Aiming()); });
     f.AddProperty("Reloading", [](const GunHand& h) { return engine::Json(h.Reloading); });
+    f.AddProperty("Raised", [](const GunHand& h) { return engine::Json(h.Raised()); });
     f.AddProperty("FieldOfView", [](const GunHand& h) {
         return engine::Json(h.Camera ? h.Camera->FieldOfView() : 0.0f);
     });
@@ -132,7 +133,9 @@ bool GunHand::TryStartAiming() {
     const RelativeTransform aim = AimRelativeTransform();
     const engine::Handle<GunHand> self(this);
     Blend(aim, AimFieldOfView(), 10.0f, [self, aim] {
-        if (!self || !aim.isPerspective) return;
+        if (!self) return;
+        self->_raised = true;
+        if (!aim.isPerspective) return;
         if (engine::Camera* w = self->wpnCamera.Get()) {
             w->SetOrthographic(true);
             w->SetOrthographicSize(aim.ortoSize);
@@ -143,6 +146,7 @@ bool GunHand::TryStartAiming() {
 
 bool GunHand::TryStopAiming() {
     if (!_aiming) return false;
+    _raised = false;
     if (AimRelativeTransform().isPerspective)
         if (engine::Camera* w = wpnCamera.Get()) w->SetOrthographic(false);
     const engine::Handle<GunHand> self(this);

@@ -38,6 +38,8 @@ public:
     void SetFPSGun(::FPSGun* gun);
 
     bool Aiming() const { return _aiming; }
+    // The gun is at the eye: the raise has finished and no lowering has begun.
+    bool Raised() const { return _raised; }
     void SetAiming(bool aiming);
     bool Reloading = false;
     engine::Event<bool> AimStateChanged;
@@ -77,6 +79,7 @@ private:
     engine::Handle<::FPSGun> _fpsGun;
     engine::Handle<TransformCoroutine> aimTween_;
     bool _aiming = false;
+    bool _raised = false;
     engine::Routine reload_;
     engine::Handle<engine::Component> dryWait_;
 };

@@ -9,6 +9,7 @@
 #include "game/range/PlayerController.h"
 #include "game/range/RangeRigs.h"
 #include "game/range/RangeUI.h"
+#include "game/range/ScopeOverlay.h"
 #include "game/range/Target.h"
 #include "game/range/TargetManagerScript.h"
 #include "game/shell/ShellData.h"
@@ -40,6 +41,7 @@ void RegisterRangeComponents(engine::ComponentRegistry& registry) {
     registry.Add<HealthBarScript>("HealthBarScript");
     registry.Add<PausePannelScript>("PausePannelScript");
     registry.Add<HelpOverlay>("HelpOverlay");
+    registry.Add<ScopeOverlay>("ScopeOverlay");
     registry.Add<UIManagerForLevelChooser>("UIManagerForLevelChooser");
     registry.Add<LevelUITileScript>("LevelUITileScript");
     registry.Add<BulletsAlertPannelScript>("BulletsAlertPannelScript");

@@ -4,9 +4,11 @@
 // end of a stage: a win that pays its reward once and records the progress, and a loss.
 #include "RangeFixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/persist/PreferenceStore.h"
+#include "engine/ui/RectTransform.h"
 #include "game/gun/Gun.h"
 #include "game/range/ToTime.h"
 #include "game/shell/AdsManager.h"
@@ -153,26 +155,63 @@ TEST_P(RangeScene, AimingBlendsToTheSightsFieldOfViewAndTheScopeNarrowsIt) {
         const char* gun;
         float aimed;
         bool orthographicWeapon;
-    } cases[] = {{kSniper, 12.0f, true}, {kShotgun, 45.0f, false}};
+        bool scopeView; // the round sight picture instead of the plain aim
+    } cases[] = {{kSniper, 12.0f, true, true}, {kShotgun, 45.0f, false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.gun);
         RangeFixture g(GetParam());
         g.Start(c.gun);
         engine::Camera* weapon = g.Find("Player/Pivot/Weapon Camera")->GetComponent<engine::Camera>();
+        engine::SceneObject* scope = g.Find("UI/Scope/View");
+        engine::SceneObject* crosshair = g.Find("UI/GamePlayPanel/Crosshair");
+        ASSERT_TRUE(scope && crosshair);
         ASSERT_TRUE(g.Hand().TryStartAiming());
         EXPECT_FALSE(g.Hand().TryStartAiming());
+        g.Frames(2);
+        EXPECT_FALSE(scope->ActiveSelf()) << "not while the gun is still coming up";
         g.Frames(g.FramesFor(0.6f));
         EXPECT_NEAR(g.Eye().FieldOfView(), c.aimed, 0.01f);
         EXPECT_EQ(weapon->Orthographic(), c.orthographicWeapon);
+        EXPECT_EQ(scope->ActiveSelf(), c.scopeView);
+        EXPECT_EQ(crosshair->ActiveSelf(), !c.scopeView) << "the reticle takes the crosshair's place";
         EXPECT_TRUE(g.Find("UI/GamePlayPanel/Aim/On")->ActiveSelf()) << "the aim button shows the state";
         ASSERT_TRUE(g.Hand().TryStopAiming());
         EXPECT_FALSE(weapon->Orthographic());
         EXPECT_TRUE(g.Hand().Aiming()) << "aiming until the gun is down";
+        g.Frames(1);
+        EXPECT_FALSE(scope->ActiveSelf()) << "put away as the gun starts down";
+        EXPECT_TRUE(crosshair->ActiveSelf());
         g.Frames(g.FramesFor(0.8f));
         EXPECT_FALSE(g.Hand().Aiming());
         EXPECT_NEAR(g.Eye().FieldOfView(), 60.0f, 0.01f);
         EXPECT_FALSE(g.Find("UI/GamePlayPanel/Aim/On")->ActiveSelf());
+        EXPECT_FALSE(scope->ActiveSelf());
     }
+}
+
+TEST_P(RangeScene, TheScopesSightPictureStaysRoundAndMeetsTheDarkBarsInAnyWindow) {
+    // Landscape and portrait: the lens is as large as the shorter side allows, centred, and the
+    // bars close the rest of the screen.
+    RangeFixture g(GetParam());
+    g.Start(kSniper);
+    ASSERT_TRUE(g.Hand().TryStartAiming());
+    g.Frames(g.FramesFor(0.6f));
+    ASSERT_TRUE(g.Find("UI/Scope/View")->ActiveSelf());
+    for (const glm::ivec2 screen : {glm::ivec2(1280, 720), glm::ivec2(800, 1280)}) {
+        SCOPED_TRACE(screen.x);
+        engine::Screen::SetSize(screen.x, screen.y);
+        g.Frames(2);
+        auto rect = [&](const char* path) { return g.Find(path)->GetComponent<engine::RectTransform>()->Size(); };
+        const glm::vec2 whole = rect("UI/Scope");
+        const glm::vec2 lens = rect("UI/Scope/View/Sight");
+        const float side = std::min(whole.x, whole.y);
+        EXPECT_EQ(whole.x < whole.y, screen.x < screen.y) << "the canvas follows the window's shape";
+        EXPECT_NEAR(lens.x, lens.y, 0.01f) << "round";
+        EXPECT_NEAR(lens.x, side * 0.98f, 0.5f) << "the scene's fill of the shorter side";
+        EXPECT_GE(rect("UI/Scope/View/Left").x * 2.0f + lens.x, whole.x);
+        EXPECT_GE(rect("UI/Scope/View/Top").y * 2.0f + lens.y, whole.y);
+    }
+    engine::Screen::SetSize(1280, 720);
 }
 
 TEST_P(RangeScene, PausingStopsTheTimerAndTheTargetsAndResumingGoesOn) {

@@ -167,6 +167,7 @@ TEST_P(WorkshopToRange, TheRangesGunWearsTheSlotsSavedBuildAndNeverWritesIt) {
     ASSERT_TRUE(m->GunHand()->TryStartAiming());
     host->RunFrames(Frames(1.0f));
     EXPECT_NEAR(engine::Camera::Main()->FieldOfView(), 45.0f, 0.5f);
+    EXPECT_FALSE(host->GetWorld().FindObject("UI/Scope/View")->ActiveSelf()) << "iron sights keep the plain aim";
 
     // Whatever happens to the range's copy, the slot keeps what the workshop saved.
     held.Find("SR/Sight/Iron")->SetActive(false);
