@@ -2,9 +2,9 @@
 # The shooting range's shots for the render check, each in a landscape (1280x720) and a portrait
 # (800x1280) window from a fresh install: a stage starting with its help, the sniper looking
 # through its scope (the round sight picture shown), the shotgun aimed down its sights at an
-# armoured target it has hit (its health bar up, a hole in the berm), the pause panel, a won and a lost game-over panel, and the
-# level chooser. A shot fails on a blank or uniform frame, and when a probe of its replay (the
-# state the shot is meant to show) reads false.
+# armoured target it has hit (its health bar up, a hole in the berm), the pause panel, a won and
+# a lost game-over panel, and the level chooser. A shot fails on a blank or uniform frame, and
+# when a probe of its replay (the state the shot is meant to show) reads false.
 #   range.sh BIN SRC OUT    (render_check.sh calls it with its own output folder)
 set -euo pipefail
 bin="$1"
