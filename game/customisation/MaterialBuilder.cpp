@@ -12,6 +12,30 @@
 void MaterialBuilder::DeclareFields(engine::FieldSet<MaterialBuilder>& f) {
     f.Add("colorPropertyGroup", &MaterialBuilder::colorPropertyGroup);
     f.Add("propertyAndTextureGroupScriptable", &MaterialBuilder::propertyAndTextureGroupScriptable);
+    // What a replay reads once the builds are made (null before): the shown colour index of
+    // each colour property, the shown pattern's id, and the patterns locked for this gun.
+    f.AddProperty("colors", [](const MaterialBuilder& b) {
+        if (!b.colorBuildsMade_) return engine::Json();
+        engine::Json out = engine::Json::array();
+        for (const auto& c : b._colorBuilds) out.push_back(c->selected());
+        return out;
+    });
+    f.AddProperty("pattern", [](const MaterialBuilder& b) {
+        const ITextureBuild* build = b._textureBuild.get();
+        if (!build) return engine::Json();
+        const auto& textures = build->Textures();
+        const int i = build->Selected();
+        return i >= 0 && i < static_cast<int>(textures.size()) ? engine::Json(textures[static_cast<std::size_t>(i)]->Id())
+                                                               : engine::Json();
+    });
+    f.AddProperty("lockedPatterns", [](const MaterialBuilder& b) {
+        const ITextureBuild* build = b._textureBuild.get();
+        if (!build) return engine::Json();
+        engine::Json ids = engine::Json::array();
+        for (const auto& t : build->Textures())
+            if (t->Locked()) ids.push_back(t->Id());
+        return ids;
+    });
 }
 
 // ---------------------------------------------------------------- colour build

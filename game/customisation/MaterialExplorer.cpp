@@ -76,6 +76,7 @@ void ColorSwatchPanel::SetViewModel(const ColorItems& colors) {
             engine::Log::Error(Path() + ": ColorSwatchPanel: colorTileUiPrefab makes no ColorTileUI");
             break;
         }
+        go->SetName("Swatch" + std::to_string(colorTileUis_.size())); // found by its place in the panel
         go->GetTransform().SetLocalScale(glm::vec3(1.0f));
         go->GetTransform().SetLocalPosition(glm::vec3(0.0f));
         tile->OnClicked.Add(this, &ColorSwatchPanel::OnTileClicked);
@@ -317,6 +318,7 @@ void MaterialExplorerPanel::SetUp() {
             engine::Log::Error(Path() + ": MaterialExplorerPanel: colorPrefab makes no ColorPatternUI");
             break;
         }
+        go->SetName("Disc" + std::to_string(_tileList.size())); // found by its place on the arc
         tile->OnClick.Add(this, &MaterialExplorerPanel::OnColorClicked);
         _tileList.emplace_back(tile);
     }

@@ -21,7 +21,9 @@ int CenterAligner::MarginFor(float viewportWidth, float tilePreferredWidth) {
     return static_cast<int>(std::trunc(viewportWidth * 0.5f - tilePreferredWidth * 0.5f)) + 5;
 }
 
-void CenterAligner::OnFirstFrame() { StartRoutine(AlignNextFrame()); }
+// On every enable, not once: a strip made inside a panel that is shut again at once (the
+// workshop's build panel) loses the routine before it has run, and would drag with no margin.
+void CenterAligner::OnEnabled() { StartRoutine(AlignNextFrame()); }
 
 float CenterAligner::SampleTileWidth() {
     // Built once, inactive, only to read its preferred width.

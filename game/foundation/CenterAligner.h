@@ -1,5 +1,5 @@
 // CenterAligner: pads a horizontal scroll view's layout so that its first and last tiles can
-// be scrolled to the centre. It works one frame after it starts, once the layout exists.
+// be scrolled to the centre. It works one frame after each enable, once the layout exists.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -15,7 +15,7 @@ public:
     static int MarginFor(float viewportWidth, float tilePreferredWidth);
 
 protected:
-    void OnFirstFrame() override;
+    void OnEnabled() override;
 
 private:
     engine::Task AlignNextFrame();

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/data/Fields.h"
+#include "engine/host/Trace.h"
 #include "engine/math/Euler.h"
 #include "game/foundation/FieldChecks.h"
 #include "game/foundation/LateCall.h"
@@ -445,6 +446,11 @@ void Gun::PlaySoundAtShootIfCan() {
     if (!source) return;
     source->SetPitch(GetWorld().GetTime().timeScale);
     source->PlayOneShot(source->Clip());
+    engine::Trace::EmitWith("shotSound", [&](auto& j) {
+        j["gun"] = Path();
+        j["clip"] = source->Clip() ? source->Clip()->Name() : std::string();
+        j["silenced"] = isSilencer_;
+    });
 }
 
 // ---------------------------------------------------------------- tilt while racking
