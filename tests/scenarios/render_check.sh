@@ -32,6 +32,7 @@ shots=(
   "sandbox sandbox 5"
   "ui-gallery ui-gallery 5"
   "ui-gallery-portrait ui-gallery 5 800x1280"
+  "build-workshop-strip-portrait Gun_Activity 150 $r/build_workshop_strip.json 720x1280" # the finish strip open in the workshop
 )
 if grep -q '"bench"' "$src/data/scenes.json"; then
   shots+=(
@@ -71,6 +72,7 @@ shoot() { # data-folder file scene frame replay window
 
 for shot in "${shots[@]}"; do
   read -r name scene frame extra <<<"$shot"
+  [ "$scene" = Gun_Activity ] && scene="Gun Activity" # a scene name with a blank, written with "_" in the list
   replay="" window="" shadow=""
   for word in $extra; do
     if [[ "$word" =~ ^[0-9]+x[0-9]+$ ]]; then window="$word"
