@@ -121,7 +121,11 @@ TEST(BenchReplay, AFullMagazineOfContinuousFireTracesEveryShotAndItsCaseThenTheS
     std::vector<std::string> after;
     for (auto it = last.base(); it != lines.end(); ++it)
         if ((*it)["event"] != "probe") after.push_back((*it)["event"] == "gunMode" ? (*it)["mode"] : (*it)["event"]);
-    EXPECT_EQ(after, (std::vector<std::string>{"cartridgeThrown", "READING_FOR_SHOOTING", "NONE"}));
+    EXPECT_EQ(after, (std::vector<std::string>{"cartridgeThrown", "shotSound", "READING_FOR_SHOOTING", "NONE"}))
+        << "the last shot's own case and sound";
+    const auto sounds = Named(lines, "shotSound");
+    ASSERT_EQ(sounds.size(), 30u) << "every shot is heard";
+    for (const auto& sound : sounds) EXPECT_EQ(sound["silenced"], false) << "no silencer on the bench gun";
 
     EXPECT_EQ(Play("bench_full_magazine.json"), first) << "the same replay gives the same trace, byte for byte";
 }
