@@ -14,8 +14,10 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/DataLibrary.h"
 #include "engine/data/Json.h"
+#include "engine/core/World.h"
 #include "engine/render/RenderResources.h"
 #include "engine/ui/Font.h"
+#include "game/customisation/BuildDataCheck.h"
 #include "game/range/RangeRigs.h"
 #include "game/shell/ShellData.h"
 
@@ -176,6 +178,24 @@ void CheckSounds(Context& c, const Files& files) {
     }
 }
 
+// How a catalogue gun's customisation fits together, on the gun built in a scratch world
+// without any lifecycle call (its own fields were checked with the other templates).
+void CheckGunTemplate(Context& c, const engine::TemplateRef& gun) {
+    if (gun.Empty() || !c.library.HasTemplate(gun.name)) return;
+    engine::World* previous = engine::World::Current();
+    {
+        engine::World scratch;
+        engine::LoadReport building; // reported already by the template check
+        scratch.BeginConstruction();
+        if (engine::SceneObject* root = c.library.Instantiate(scratch, gun.name, nullptr, building)) {
+            CheckGunCustomisation(*root, c.Shown("templates/" + gun.name + ".json"), c.report);
+            scratch.DestroyNow(*root);
+        }
+        scratch.EndConstruction();
+    }
+    if (previous) previous->MakeCurrent();
+}
+
 void CheckCatalogue(Context& c, const Files& files) {
     for (const fs::path& rel : files) {
         const auto guns = LoadGunsScriptable(c.Dir().string(), (rel.parent_path() / rel.stem()).generic_string(), c.report);
@@ -185,6 +205,7 @@ void CheckCatalogue(Context& c, const Files& files) {
             const std::string path = "_gunDetailsList[" + std::to_string(i) + "]";
             c.NameTemplate(c.Shown(rel), path, "_gunPrefab", list[i]._gunPrefab);
             c.NameTemplate(c.Shown(rel), path, "_selectionPrefab", list[i]._selectionPrefab);
+            CheckGunTemplate(c, list[i]._gunPrefab);
         }
     }
 }

@@ -46,6 +46,9 @@ sed -i '0,/"TM_Moving"/s//"TM_Nope"/' "$d/stages/levels_1.json"
 sed -i '0,/"_reward": 150/s//"_reward": 18446744073709551615/' "$d/stages/levels_3.json"
 nul_line=$(( $(wc -l < "$d/stages/levels_2.json") + 1 ))
 printf '\0{}' >> "$d/stages/levels_2.json"
+# Customisation: an item slot without its button, a part slot showing two items at start.
+sed -i '/"Gun_SR\/Builders\/Mount:GoTypePartBuilder", "_buttonPrefab"/d' "$d/templates/Gun_SR.json"
+sed -i 's/{ "name": "Pistol grip", "active": false,/{ "name": "Pistol grip",/' "$d/templates/Gun_SG.json"
 # The expected-missing list names a template still to come, one that exists and one that
 # nothing names; a file of no known kind.
 echo '{"templates": ["Gun_Later", "Spinner", "Gun_Nobody"]}' > "$d/expected-missing.json"
@@ -84,6 +87,8 @@ expect "$d/stages/levels_0.json: _levels[0]: _pointsNeededToCompleteLevel: expec
 expect "$d/stages/levels_1.json: _levels[1]: _mEnvironmentSetup._targetManagerPref: unknown template \"TM_Nope\""
 expect "$d/stages/levels_3.json: _levels[0]: _reward: expected a whole number, got number 18446744073709551615"
 expect "$d/stages/levels_2.json: line $nul_line, column 1: a NUL byte (JSON text cannot hold one)"
+expect "$d/templates/Gun_SR.json: Gun_SR: GunBuilder.allPartBuilds[1]: Gun_SR/Builders/Mount has no entry in _buttonAndPartBuilders: the build panel cannot show it"
+expect "$d/templates/Gun_SG.json: Gun_SG/Builders/Stock: GoTypePartBuilder._buildItemGoTypes: exactly one item's part object must be shown in the template, 2 are"
 expect "warning: $d/expected-missing.json: templates: template \"Spinner\" exists now: take it off the list"
 expect "warning: $d/expected-missing.json: templates: nothing names \"Gun_Nobody\": take it off the list"
 expect "warning: $d/notes.csv: no check reads this file: it is not a kind of designer data"
