@@ -13,6 +13,7 @@
 #include "engine/data/DataLibrary.h"
 #include "engine/data/Fields.h"
 #include "engine/data/Instantiate.h"
+#include "engine/host/Trace.h"
 #include "engine/ui/UiImage.h"
 #include "game/shell/ShellRandom.h"
 #include "game/workshop/GunFraming.h"
@@ -118,9 +119,18 @@ void AutoInspector::Call(const glm::vec3& startPos, const glm::vec3& endPos, Aut
 
 engine::Task AutoInspector::Flight(glm::vec3 startPos, glm::vec3 endPos, std::vector<glm::vec3> points,
                                    OnFollow onFollow, std::function<void()> onFinished) {
+    const auto legDone = [&points](const char* leg) {
+        engine::Trace::EmitWith("autoInspectLeg", [&](auto& j) {
+            j["leg"] = leg;
+            j["points"] = points.size();
+        });
+    };
     co_await StraightLeg(startPos, points.front(), beforeInspectCurve, onFollow);
+    legDone("before");
     co_await RouteLeg(points, inspectCurve, onFollow);
+    legDone("route");
     co_await StraightLeg(points.back(), endPos, afterInspectCurve, onFollow);
+    legDone("after");
     flying_ = false;
     if (onFinished) onFinished();
     GetWorld().Destroy(Owner());

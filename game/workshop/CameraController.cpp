@@ -39,6 +39,20 @@ void CameraController::DeclareFields(engine::FieldSet<CameraController>& f) {
         return engine::Json(std::string(engine::EnumToString(c.CurrentMode())));
     });
     f.AddProperty("HorizontalRotSpeed", [](const CameraController& c) { return engine::detail::FloatJson(c._horizontalRotSpeed); });
+    // Where the orbit and the zoom have put the camera: its distance from the centre, the main
+    // camera's field of view, and its height over the centre as a share of the radius (the tilt
+    // stops near 0.7 either way).
+    f.AddProperty("Distance", [](const CameraController& c) {
+        return engine::detail::FloatJson(glm::length(c.GetTransform().Position() - c._center));
+    });
+    f.AddProperty("FieldOfView", [](const CameraController& c) {
+        const engine::Camera* camera = c._mCamera.Get();
+        return engine::detail::FloatJson(camera ? camera->FieldOfView() : 0.0f);
+    });
+    f.AddProperty("Elevation", [](const CameraController& c) {
+        const float height = c.GetTransform().Position().y - c._center.y;
+        return engine::detail::FloatJson(c._radius > 0.0f ? height / c._radius : 0.0f);
+    });
 }
 
 // ---------------------------------------------------------------- CamAutoRotator

@@ -8,6 +8,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/data/DataLibrary.h"
+#include "engine/host/Trace.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -618,6 +619,7 @@ void InspectorModePanelScript::StartAutoInspect() {
                 if (self) self->CancelAutoInspect();
             });
     }
+    engine::Trace::EmitWith("autoInspect", [](auto& j) { j["state"] = "started"; });
     const engine::Handle<MyCamera> cam(camera);
     inspector->Call(
         camera->GetTransform().Position(), orbit->BasePosition(), &AutoInspectPoints::RouteAround(gun->Owner()),
@@ -630,6 +632,7 @@ void InspectorModePanelScript::StartAutoInspect() {
         [self, orbitHandle] {
             if (CameraController* c = orbitHandle.Get()) c->SetActive(true);
             if (self) self->isAnimating_ = false;
+            engine::Trace::Emit("autoInspect", {{"state", "finished"}});
         });
 }
 
@@ -645,6 +648,7 @@ void InspectorModePanelScript::CancelAutoInspect() {
             orbit->SetCamera(orbit->BasePosition(), -1.0f);
         }
     isAnimating_ = false;
+    engine::Trace::EmitWith("autoInspect", [](auto& j) { j["state"] = "cancelled"; });
 }
 
 // ================================================================ TempInteractionPanel

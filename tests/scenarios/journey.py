@@ -22,7 +22,10 @@ A step's patterns are looked for in order in its run's trace (JSON lines, docs/r
 each after the event the previous pattern matched; a step goes on from where the step before
 it in the same run stopped. A pattern matches an event holding every key it gives with an
 equal value; "save": NAME keeps the matched event's "value", and a value written
-{"saved": NAME, "plus": N} is that kept value plus N. "run" defaults to the run of the step
+{"saved": NAME, "plus": N} is that kept value plus N; {"min": A, "max": B} is any number
+from A to B (either bound may be left out, or be a kept value plus N), and {"differs": NAME}
+any value but the one kept. A step may also list "absent" patterns: no event of its run from
+where the step began to its last match may match one. "run" defaults to the run of the step
 before (the first run at the start). The first step that does not hold is named, with the
 events that followed, and the journey fails.
 """
@@ -84,21 +87,33 @@ def main():
             if isinstance(value, dict) and "saved" in value:
                 if value["saved"] not in saved:
                     return None
-                return saved[value["saved"]] + value.get("plus", 0)
+                kept = saved[value["saved"]]
+                return kept + value["plus"] if "plus" in value else kept
             return value
+
+        def holds(value, actual):
+            if isinstance(value, dict) and ("min" in value or "max" in value):
+                if not isinstance(actual, (int, float)) or isinstance(actual, bool):
+                    return False
+                lo, hi = wanted(value.get("min", actual)), wanted(value.get("max", actual))
+                return lo is not None and hi is not None and lo <= actual <= hi
+            if isinstance(value, dict) and "differs" in value:
+                return value["differs"] in saved and actual != saved[value["differs"]]
+            return actual == wanted(value)
 
         def matches(pattern, event):
             for key, value in pattern.items():
                 if key == "save":
                     continue
-                if key not in event or event[key] != wanted(value):
+                if key not in event or not holds(value, event[key]):
                     return False
             return True
 
         for number, step in enumerate(plan["steps"], 1):
             run = step.get("run", run)
             events = traces[run]
-            for pattern in step["expect"]:
+            began = cursor[run]
+            for pattern in step.get("expect", []):
                 at = next((i for i in range(cursor[run], len(events)) if matches(pattern, events[i])), None)
                 if at is None:
                     after = events[cursor[run] - 1]["frame"] if cursor[run] > 0 else 0
@@ -109,6 +124,11 @@ def main():
                 if "save" in pattern:
                     saved[pattern["save"]] = events[at].get("value")
                 cursor[run] = at + 1
+            for pattern in step.get("absent", []):
+                hit = next((e for e in events[began:cursor[run]] if matches(pattern, e)), None)
+                if hit is not None:
+                    fail(name, f"step {number} \"{step['step']}\": {json.dumps(pattern)} should not happen in run {run}, "
+                               f"but did: {json.dumps(hit)}")
     print(f"journey {name}: {len(plan['steps'])} steps held ({plan['journey']})")
 
 
