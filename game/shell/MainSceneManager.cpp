@@ -3,6 +3,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/host/Trace.h"
 #include "engine/input/Input.h"
 #include "engine/persist/PreferenceStore.h"
 #include "engine/services/Services.h"
@@ -13,6 +14,7 @@
 #include "game/shell/NativeShare.h"
 #include "game/shell/PersistentKeys.h"
 #include "game/shell/SceneLoader.h"
+#include "game/shell/SharedUIManager.h"
 
 #include <cstdio>
 
@@ -57,7 +59,17 @@ void MainSceneManager::LoadScene(std::string name) { SceneLoader::LoadScene(name
 namespace {
 void QuitTheGame() {
     engine::Log::Info("Quit!");
+    engine::Trace::Emit("quit");
     engine::Services::Platform().Quit();
+}
+
+// Every address the menu opens goes through here, so a replay's trace shows it.
+void OpenLink(const std::string& url) {
+    const bool opened = engine::Services::Platform().OpenUrl(url);
+    engine::Trace::EmitWith("openUrl", [&](auto& j) {
+        j["url"] = url;
+        j["opened"] = opened;
+    });
 }
 } // namespace
 
@@ -81,7 +93,7 @@ void MainSceneManager::RateApp() {
     const std::string link = RateLink();
     Ask(rateApp, [link](bool yes) {
         if (!yes) return;
-        engine::Services::Platform().OpenUrl(link);
+        OpenLink(link);
         DataManager::SetInt(PersistentKeys::DontShowAgain, 1);
     });
 }
@@ -89,7 +101,7 @@ void MainSceneManager::RateApp() {
 void MainSceneManager::MoreGames() {
     const std::string link = MoreGamesLink();
     Ask(moreGames, [link](bool yes) {
-        if (yes) engine::Services::Platform().OpenUrl(link);
+        if (yes) OpenLink(link);
     });
 }
 
@@ -97,11 +109,17 @@ void MainSceneManager::ShareIt() { ShareIntent(subjectTxt, extraTextShare); }
 
 void MainSceneManager::ShareIntent(const std::string& subject, const std::string& extraText) {
     const engine::ShareOutcome out = engine::Services::Share().ShareText(subject, extraText);
+    engine::Trace::EmitWith("share", [&](auto& j) {
+        j["kind"] = "text";
+        j["subject"] = subject;
+        j["text"] = extraText;
+        j["ok"] = out.ok;
+    });
     if (ConfirmationPopUp* popUp = confirmationPopUp.Get())
         popUp->ShowMessage("Share", ShareOutcomeText(out) + (out.ok ? " (and copied)" : ""));
 }
 
-void MainSceneManager::PrivacyPolicyLink() { engine::Services::Platform().OpenUrl(privacyPolicyUrl); }
+void MainSceneManager::PrivacyPolicyLink() { OpenLink(privacyPolicyUrl); }
 
 bool MainSceneManager::InfoPanelOpen() const { return _infoPanel && _infoPanel->ActiveSelf(); }
 
@@ -114,8 +132,11 @@ void MainSceneManager::CloseInfoPanel() {
 
 void MainSceneManager::OnFrame() {
     if (!engine::Input::GetKeyDown(engine::KeyCode::Escape)) return;
-    ConfirmationPopUp* popUp = confirmationPopUp.Get();
-    if (popUp && (popUp->active() || popUp->ChangedThisFrame())) return; // the pop-up's own back press
+    // A back press that a shown pop-up answers (the menu's own, or the shared one that tells
+    // how a screenshot share went) is that pop-up's alone.
+    const auto takesBack = [](const ConfirmationPopUp* p) { return p && (p->active() || p->ChangedThisFrame()); };
+    const SharedUIManager* shared = SharedUIManager::Instance();
+    if (takesBack(confirmationPopUp.Get()) || (shared && takesBack(shared->ConfirmantionPopUp()))) return;
     if (InfoPanelOpen()) {
         CloseInfoPanel();
         return;
@@ -224,6 +245,6 @@ void Main_Activity::TouchSensitivity() {
     if (auto* slider = touchSensitivitySlider.Get()) DataManager::SetFloat(PersistentKeys::TchSns.name, slider->Value());
 }
 
-void Main_Activity::PrivacyPolicyLink() { engine::Services::Platform().OpenUrl(privacyPolicyUrl); }
-void Main_Activity::CCL4Link() { engine::Services::Platform().OpenUrl(licenceUrl); }
-void Main_Activity::ComposerLink() { engine::Services::Platform().OpenUrl(composerUrl); }
+void Main_Activity::PrivacyPolicyLink() { OpenLink(privacyPolicyUrl); }
+void Main_Activity::CCL4Link() { OpenLink(licenceUrl); }
+void Main_Activity::ComposerLink() { OpenLink(composerUrl); }

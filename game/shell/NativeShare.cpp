@@ -1,6 +1,7 @@
 #include "game/shell/NativeShare.h"
 
 #include "engine/core/World.h"
+#include "engine/host/Trace.h"
 #include "engine/persist/DataFolder.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/services/Services.h"
@@ -57,8 +58,21 @@ engine::Task NativeShare::Share() {
     co_await engine::WaitRealSeconds(0.3);
     if (capture_ == Capture::Written) {
         const engine::ShareOutcome out = engine::Services::Share().ShareImage(file, "image/png", extraTxt, msgTxt);
+        engine::Trace::EmitWith("share", [&](auto& j) {
+            j["kind"] = "image";
+            j["file"] = file.filename().string();
+            j["type"] = "image/png";
+            j["text"] = extraTxt;
+            j["title"] = msgTxt;
+            j["ok"] = out.ok;
+        });
         Tell(ShareOutcomeText(out));
     } else {
+        engine::Trace::EmitWith("share", [&](auto& j) {
+            j["kind"] = "image";
+            j["ok"] = false;
+            j["error"] = captureError_;
+        });
         Tell("Could not take the screenshot: " + captureError_);
     }
     co_await engine::WaitRealSeconds(1.0);

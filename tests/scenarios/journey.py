@@ -17,7 +17,10 @@ second run is the game started again. Replays are named from the journey file's 
 A run may also give "ads": the advertising service's script for that process (BOLTWORKS_ADS,
 e.g. "rewardedVideo=finish"), "seed" (BOLTWORKS_SEED, default 7), and "selects": the catalogue
 gun id stored as the chosen gun before the run starts, for a gun a fresh install cannot afford
-in seconds (the workshop and the range open with the stored choice).
+in seconds (the workshop and the range open with the stored choice). "window": true plays the
+run in a window on a virtual screen (xvfb-run, software drawing) instead of headless, for what
+only drawn frames give, such as a screenshot; such a run opens addresses with the desktop's
+own handler, so it taps no links.
 A step's patterns are looked for in order in its run's trace (JSON lines, docs/replay.md),
 each after the event the previous pattern matched; a step goes on from where the step before
 it in the same run stopped. A pattern matches an event holding every key it gives with an
@@ -72,6 +75,9 @@ def main():
                 select(store, run["selects"])
             cmd = [binary, "--headless", "--data", os.path.join(source, "data"), "--scene", run["scene"],
                    "--replay", os.path.join(folder, run["replay"]), "--trace", trace]
+            if run.get("window"):
+                env["LIBGL_ALWAYS_SOFTWARE"] = "1"
+                cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x720x24"] + [a for a in cmd if a != "--headless"]
             done = subprocess.run(cmd, env=env, capture_output=True, text=True)
             if done.returncode != 0:
                 tail = "\n".join(done.stderr.strip().splitlines()[-15:])

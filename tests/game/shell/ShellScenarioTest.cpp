@@ -236,6 +236,24 @@ TEST_F(ShellScenario, BackKeyOpensTheQuitPromptAndNoClosesIt) {
     EXPECT_FALSE(popUp->active());
 }
 
+TEST_F(ShellScenario, BackOnASharedMessageClosesOnlyTheMessage) {
+    // The text share's answer shows in the menu's pop-up, the screenshot's in the shared one:
+    // one back press closes either and does not also ask to quit.
+    auto* popUp = Get<ConfirmationPopUp>("Menu/PopUp");
+    for (ConfirmationPopUp* message : {SharedPopUp(), popUp}) {
+        message->ShowMessage("Share", "Saved for sharing");
+        host->RunFrames(1);
+        ASSERT_TRUE(message->active());
+        Back();
+        EXPECT_FALSE(message->active());
+        EXPECT_FALSE(popUp->active()) << "the back press also opened the quit prompt";
+        host->RunFrames(5);
+    }
+    Back(); // with nothing open, back asks
+    EXPECT_TRUE(popUp->active());
+    EXPECT_EQ(popUp->tile().topHeader, "Quit");
+}
+
 TEST(MainMenuLinks, QueryValuesArePercentEncoded) {
     const struct {
         std::string value, encoded;
