@@ -4,30 +4,22 @@
 #include "CustomFixture.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 namespace {
 
-// "SG/Stock/Pistol grip" -> "Icon_SG_Stock_PistolGrip": the name tools/make_icons.py gives it.
+// "SG/Stock/Pistol grip" -> "Icon_SG_Stock_Pistolgrip": the name tools/make_icons.py gives it.
 std::string IconFor(const std::string& itemId) {
     std::string out = "Icon_";
-    bool upper = false;
-    for (char c : itemId) {
-        if (c == ' ') {
-            upper = true;
-            continue;
-        }
-        out += c == '/' ? '_' : (upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c);
-        upper = false;
-    }
+    for (char c : itemId)
+        if (c != ' ') out += c == '/' ? '_' : c;
     return out;
 }
 
 TEST(ItemIcons, IconNamesFollowTheItemPath) {
     EXPECT_EQ(IconFor("AK/Muzzle/Brake"), "Icon_AK_Muzzle_Brake");
     EXPECT_EQ(IconFor("SR/Sight/Scope/Mount/High"), "Icon_SR_Sight_Scope_Mount_High");
-    EXPECT_EQ(IconFor("SG/Stock/Pistol grip"), "Icon_SG_Stock_PistolGrip");
+    EXPECT_EQ(IconFor("SG/Stock/Pistol grip"), "Icon_SG_Stock_Pistolgrip");
 }
 
 TEST_F(CustomFixture, EveryCatalogueGunsPartItemShowsItsOwnRenderedIcon) {
