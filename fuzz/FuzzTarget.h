@@ -2,9 +2,9 @@
 //
 //   BW_FUZZ_TARGET(clip) { ParseClip(AsText(data, size), ...); return 0; }
 //
-// Every harness registers itself by name. In the fuzz preset each one gets an executable of
-// its own, fuzz_<name>, whose libFuzzer entry point calls it (LibFuzzerEntry.cpp); in the
-// other presets one plain executable, fuzz_regressions, replays the committed inputs of
+// Every harness registers itself by name. In the asan preset each one gets an executable of
+// its own, fuzz_<name>, whose libFuzzer entry point calls it (LibFuzzerEntry.cpp); with the
+// tests on, one plain executable, fuzz_regressions, also replays the committed inputs of
 // fuzz/regressions/<name>/ through the same functions.
 #pragma once
 

@@ -38,7 +38,7 @@ void EventSystem::SetSelected(SceneObject* object) {
     selecting_ = true;
     SceneObject* old = selected_.Get();
     selected_ = object;
-    const auto notify = [this](SceneObject* target, bool select) {
+    const auto notify = [](SceneObject* target, bool select) {
         if (!target) return;
         std::vector<Component*> components;
         for (const auto& c : target->Components()) components.push_back(c.get());

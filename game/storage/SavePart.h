@@ -42,7 +42,10 @@ public:
     // Sets the named sprite (looked up in its atlas when it has one); an empty name does nothing.
     void Restore(engine::SceneObject& go) const override;
 
-    friend bool operator==(const SpriteSavePart&, const SpriteSavePart&) = default;
+    // Field by field: the abstract base has nothing to compare, so it cannot be defaulted.
+    friend bool operator==(const SpriteSavePart& a, const SpriteSavePart& b) {
+        return a.spriteName == b.spriteName && a.isPacked == b.isPacked && a.texAtlasName == b.texAtlasName;
+    }
 };
 
 class MaterialSavePart final : public ISavePart {
@@ -76,7 +79,10 @@ public:
     // `name` with every "(Instance)" and every blank removed.
     static std::string StoredMaterialName(const std::string& name);
 
-    friend bool operator==(const MaterialSavePart&, const MaterialSavePart&) = default;
+    friend bool operator==(const MaterialSavePart& a, const MaterialSavePart& b) {
+        return a.materialName == b.materialName && a.propertyAndColors == b.propertyAndColors &&
+               a.propertyAndTextures == b.propertyAndTextures;
+    }
 };
 
 } // namespace Database

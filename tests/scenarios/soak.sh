@@ -35,7 +35,8 @@ summary="$(grep '^soak: {' "$work/out.txt" | sed 's/^soak: //')"
 echo "soak: $summary"
 
 sanitized=0
-if ldd "$bin" 2>/dev/null | grep -q -E 'libasan|libubsan'; then sanitized=1; fi
+# clang links the sanitizer runtimes into the binary (gcc links shared ones): look for either.
+if ldd "$bin" 2>/dev/null | grep -q -E 'libasan|libubsan' || grep -qa '__asan_init' "$bin"; then sanitized=1; fi
 python3 - "$summary" "$src/data/scenes.json" "$sanitized" <<'PY' || keep "a check failed"
 import json, sys
 s = json.loads(sys.argv[1])

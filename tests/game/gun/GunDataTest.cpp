@@ -229,8 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
 class CarbineAs : public GunData, public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
 
 TEST_P(CarbineAs, PassesWithTheCarbinesFields) {
-    const auto [from, to] = GetParam();
-    EditCarbine([&](Json& root) { Retype(root, from, to); });
+    const auto types = GetParam();
+    EditCarbine([&](Json& root) { Retype(root, types.first, types.second); });
     EXPECT_EQ(CarbineProblems(), std::vector<std::string>{});
 }
 
