@@ -14,7 +14,7 @@
 #include <algorithm>
 
 namespace {
-engine::PreferenceStore& Prefs() { return engine::PreferenceStore::Current(); }
+using PersistentKeys::Prefs;
 
 // An absent counter reads as a random default, stored at once so that it reads the same again.
 int ReadCounter(const PersistentKeys::RandomIntKey& key) {

@@ -19,7 +19,7 @@
 #include <stdexcept>
 
 namespace {
-engine::PreferenceStore& Prefs() { return engine::PreferenceStore::Current(); }
+using PersistentKeys::Prefs;
 
 // Ticks from 0001-01-01 to 1970-01-01.
 constexpr std::int64_t kUnixEpochTicks = 621'355'968'000'000'000;

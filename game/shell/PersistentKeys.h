@@ -28,6 +28,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/persist/PreferenceStore.h"
+
 namespace PersistentKeys {
 
 struct IntKey {
@@ -84,5 +86,8 @@ inline std::string WithId(const char* prefix, std::string_view id) { return std:
 inline std::string CombinedLockId(std::string_view gunId, std::string_view itemId) {
     return std::string(gunId) + "C" + std::string(itemId);
 }
+
+// The preference store these keys live in.
+inline engine::PreferenceStore& Prefs() { return engine::PreferenceStore::Current(); }
 
 } // namespace PersistentKeys

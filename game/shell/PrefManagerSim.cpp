@@ -5,10 +5,6 @@
 #include "game/shell/DataManager.h"
 #include "game/shell/PersistentKeys.h"
 
-namespace {
-engine::PreferenceStore& Prefs() { return engine::PreferenceStore::Current(); }
-} // namespace
-
 using namespace PersistentKeys;
 
 void PrefManagerSim::SetSelectedGun(const std::string& gunId) { Prefs().SetString(SelectedGun.name, gunId); }

@@ -21,7 +21,7 @@ void ResourceManager::DeclareFields(engine::FieldSet<ResourceManager>& f) {
 }
 
 namespace {
-engine::PreferenceStore& Prefs() { return engine::PreferenceStore::Current(); }
+using PersistentKeys::Prefs;
 
 std::string ProgressKey(const std::string& gunId) {
     return PersistentKeys::WithId(PersistentKeys::LevelProgress.name, gunId);
