@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <cstdio>
 #include <vector>
@@ -129,6 +130,7 @@ int RunDesktop(const DesktopHostOptions& options) {
                               : options.benchFrames > 0   ? options.benchFrames
                                                           : options.frames;
         std::vector<double> frameTimes;
+        std::clock_t benchCpuStart = 0; // processor time of every thread (the software renderer's too)
         frameTimes.reserve(static_cast<std::size_t>(std::max(0, options.benchFrames)));
         ScriptedReplayInput replayFeed(scriptedInput);
         Uint64 last = SDL_GetPerformanceCounter();
@@ -196,6 +198,7 @@ int RunDesktop(const DesktopHostOptions& options) {
                     }
                 });
             const Uint64 start = SDL_GetPerformanceCounter();
+            if (frame == 1) benchCpuStart = std::clock();
             world.Step(static_cast<float>(dt));
             window->SetCursor(input.Cursor());
             if (draw) window->SwapBuffers();
@@ -217,6 +220,10 @@ int RunDesktop(const DesktopHostOptions& options) {
             std::printf("bench-frames: %zu frames at %dx%d: median %.2f ms, p99 %.2f ms\n", frameTimes.size(),
                         window->DrawableWidth(), window->DrawableHeight(), Percentile(frameTimes, 0.5),
                         Percentile(frameTimes, 0.99));
+            // Less sensitive to other work on the machine than the wall-clock figures.
+            const double cpuMs = 1000.0 * static_cast<double>(std::clock() - benchCpuStart) / CLOCKS_PER_SEC;
+            std::printf("bench-frames: processor time %.2f ms a frame, all threads\n",
+                        frameTimes.empty() ? 0.0 : cpuMs / static_cast<double>(frameTimes.size()));
             const RenderStats& stats = backend->Stats();
             std::printf("bench-frames: last frame: %d draw calls, %zu triangles (shadow map: %d calls, %zu triangles)\n",
                         stats.drawCalls, stats.triangles, stats.shadowDrawCalls, stats.shadowTriangles);
