@@ -17,7 +17,10 @@ second run is the game started again. Replays are named from the journey file's 
 A run may also give "ads": the advertising service's script for that process (BOLTWORKS_ADS,
 e.g. "rewardedVideo=finish"), "seed" (BOLTWORKS_SEED, default 7), and "selects": the catalogue
 gun id stored as the chosen gun before the run starts, for a gun a fresh install cannot afford
-in seconds (the workshop and the range open with the stored choice). "window": true plays the
+in seconds (the workshop and the range open with the stored choice), and "coins": the player's
+coins stored before the run starts (the "Coins" preference, with the starting coins counted as
+granted, so a fresh install keeps the number), for a purchase the coins carried over from the
+runs before would not give. "window": true plays the
 run in a window on a virtual screen (xvfb-run, software drawing) instead of headless, for what
 only drawn frames give, such as a screenshot; such a run opens addresses with the desktop's
 own handler, so it taps no links.
@@ -43,16 +46,24 @@ def fail(journey, message):
     sys.exit(f"journey {journey}: {message}")
 
 
-def select(store, gun):
-    """Stores `gun` as the chosen gun, keeping the rest of the stored preferences."""
+def store_prefs(store, values):
+    """Writes `values` (key: {"int": n} or {"string": s}, the stored form the game reads) into
+    the preference store, keeping the rest of the stored preferences."""
     path = os.path.join(store, "preferences.json")
     prefs = {}
     if os.path.exists(path):
         with open(path) as f:
             prefs = json.load(f)
-    prefs["selected_gun"] = {"string": gun}
+    prefs.update(values)
     with open(path, "w") as f:
         json.dump(prefs, f, indent=1)
+
+
+def coins(journey, number):
+    """The stored form of a run's "coins": that many coins, the starting coins already granted."""
+    if not isinstance(number, int) or isinstance(number, bool) or not 0 <= number <= 2**31 - 1:
+        fail(journey, f"\"coins\": {json.dumps(number)} is not a whole number of coins from 0 to 2147483647")
+    return {"Coins": {"int": number}, "NewUser": {"int": 0}}
 
 
 def main():
@@ -72,7 +83,9 @@ def main():
             if "ads" in run:
                 env["BOLTWORKS_ADS"] = run["ads"]
             if "selects" in run:
-                select(store, run["selects"])
+                store_prefs(store, {"selected_gun": {"string": run["selects"]}})
+            if "coins" in run:
+                store_prefs(store, coins(name, run["coins"]))
             cmd = [binary, "--headless", "--data", os.path.join(source, "data"), "--scene", run["scene"],
                    "--replay", os.path.join(folder, run["replay"]), "--trace", trace]
             if run.get("window"):
