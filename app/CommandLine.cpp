@@ -25,6 +25,8 @@ const char* UsageText() {
            "                    the frames before it are stepped but not drawn\n"
            "  --bench-frames N  draw N frames, print the median and 99th-percentile frame time\n"
            "  --window WxH      the window's size in pixels (default 1280x720)\n"
+           "  --render-scale S  draw the 3D scene at S x the window's size (0.5..1), or 0 for\n"
+           "                    automatic (default: the player's setting; screenshots 1)\n"
            "  --soak SECONDS    headless: play seeded random taps, drags, pinches, keys and\n"
            "                    scene jumps for SECONDS, writing the replay it played\n"
            "  --seed N          the soak's seed (default: from the clock; printed either way)\n"
@@ -81,6 +83,16 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
             }
             options.windowWidth = w;
             options.windowHeight = h;
+        } else if (a == "--render-scale") {
+            if (!value(v)) return false;
+            float scale = 0;
+            const char* end = v.data() + v.size();
+            auto [p, ec] = std::from_chars(v.data(), end, scale);
+            if (ec != std::errc() || p != end || !(scale == 0.0f || (scale >= 0.5f && scale <= 1.0f))) {
+                error = "--render-scale needs 0 (automatic) or a scale from 0.5 to 1, got \"" + v + "\"";
+                return false;
+            }
+            options.renderScale = scale;
         } else if (a == "--soak") {
             if (!value(v)) return false;
             double seconds = 0;

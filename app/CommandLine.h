@@ -19,6 +19,7 @@ struct Options {
     std::string screenshot; // window: save the frame numbered `frame` to this PNG and exit
     int frame = 1;
     int benchFrames = 0; // window: draw this many frames and print frame-time figures
+    float renderScale = -1.0f; // window: the 3D scene's scale, 0 automatic (-1: the player's setting; screenshots 1)
     int windowWidth = 0;  // window: its size in pixels (0: the host's default)
     int windowHeight = 0;
     float frameStep = 1.0f / 30.0f;

@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
     desktop.screenshot = options.screenshot;
     desktop.screenshotFrame = options.frame;
     desktop.benchFrames = options.benchFrames;
+    desktop.renderScale = options.renderScale;
     if (options.windowWidth > 0) {
         desktop.width = options.windowWidth;
         desktop.height = options.windowHeight;

@@ -24,6 +24,7 @@
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/persist/PreferenceFlushSystem.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/DynamicResolution.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
@@ -126,6 +127,15 @@ int RunDesktop(const DesktopHostOptions& options) {
         }
 
         const bool fixedStep = !options.screenshot.empty() || replay;
+        // The 3D scene's scale: screenshots and replays (the pictures tests compare) draw at 1
+        // unless the run names one; otherwise the player's setting, 0 being automatic.
+        const float scaleSetting = options.renderScale >= 0.0f ? options.renderScale
+                                   : fixedStep                 ? 1.0f
+                                                               : RenderSettings::RenderScale();
+        const bool automaticScale = scaleSetting == 0.0f;
+        DynamicResolution dynamicResolution;
+        render.SetSceneScale(automaticScale ? dynamicResolution.Scale() : scaleSetting);
+        if (!options.screenshot.empty() && !automaticScale) render.SetCaptureScale(scaleSetting);
         const int lastFrame = !options.screenshot.empty() ? std::max(1, options.screenshotFrame)
                               : options.benchFrames > 0   ? options.benchFrames
                                                           : options.frames;
@@ -202,7 +212,11 @@ int RunDesktop(const DesktopHostOptions& options) {
             world.Step(static_cast<float>(dt));
             window->SetCursor(input.Cursor());
             if (draw) window->SwapBuffers();
-            if (options.benchFrames > 0) frameTimes.push_back(Seconds(start, SDL_GetPerformanceCounter()) * 1000.0);
+            const double frameSeconds = Seconds(start, SDL_GetPerformanceCounter());
+            if (options.benchFrames > 0) frameTimes.push_back(frameSeconds * 1000.0);
+            // Automatic scale: the frame's time from its start to the buffers swapped (with
+            // vsync that includes the wait for the display, so a paced frame reads as the budget).
+            if (automaticScale && draw) render.SetSceneScale(dynamicResolution.AddFrame(frameSeconds));
             if (lastFrame > 0 && frame >= lastFrame) running = false;
             // The game's target frame rate caps the loop; without vsync it is 60 at most.
             const int target = Services::Platform().TargetFrameRate();
@@ -227,6 +241,11 @@ int RunDesktop(const DesktopHostOptions& options) {
             const RenderStats& stats = backend->Stats();
             std::printf("bench-frames: last frame: %d draw calls, %zu triangles (shadow map: %d calls, %zu triangles)\n",
                         stats.drawCalls, stats.triangles, stats.shadowDrawCalls, stats.shadowTriangles);
+            if (automaticScale)
+                std::printf("bench-frames: render scale %.2f (automatic), settled at frame %lld\n", render.SceneScale(),
+                            static_cast<long long>(frameTimes.size()) - dynamicResolution.FramesSinceChange());
+            else
+                std::printf("bench-frames: render scale %.2f (fixed)\n", render.SceneScale());
         }
     }
     return exitCode;

@@ -18,6 +18,9 @@ struct DesktopHostOptions {
     int screenshotFrame = 1;
     // --bench-frames N: draw N frames, print the median and 99th-percentile frame time, exit.
     int benchFrames = 0;
+    // --render-scale S: the 3D scene's scale for this run, 0 automatic; below 0, the player's
+    // setting ("render.scale"), except that screenshots and replays draw at 1.
+    float renderScale = -1.0f;
     // --frames N: run N frames, then exit (0: until the window closes).
     int frames = 0;
     // A replay to play in the window (fixed frame step), and where the trace goes.

@@ -142,6 +142,7 @@ void FrameBuilder::Build(const World& world, int width, int height, RenderFrame&
     frame.ambientIntensity = RenderSettings::AmbientIntensity();
     frame.exposure = RenderSettings::Exposure();
     frame.antiAliasing = RenderSettings::AntiAliasing();
+    frame.sceneScale = 1.0f; // the render system sets another for the frames it draws
     const Light* light = Light::MainLight(world);
     if (light) {
         frame.light.present = true;

@@ -165,6 +165,9 @@ struct RenderFrame {
     float ambientIntensity = 1.0f;
     float exposure = 1.0f;
     AntiAliasing antiAliasing = AntiAliasing::Off;
+    // The camera passes are drawn at this share of width x height (0.5..1) and scaled up to
+    // the full size by the edge filter; overlays are drawn at the full size.
+    float sceneScale = 1.0f;
     BatchList overlay;
     std::vector<CanvasDraw> canvases; // every canvas of the frame in drawing order; overlays last
 

@@ -10,7 +10,10 @@
 // Quality: shadows from the main light and anti-aliasing (a post-process edge filter) can be
 // turned off, and the shadow map's size chosen. The desktop host reads them from the
 // preference store at start (LoadPreferences): "render.shadows" and "render.antiAliasing"
-// (ints, 1 on, 0 off) and "render.shadowMapSize" (an int, 256..4096, rounded to a power of two).
+// (ints, 1 on, 0 off), "render.shadowMapSize" (an int, 256..4096, rounded to a power of two)
+// and "render.scale" (a float: 0 automatic, else the share of the window's size, 0.5..1, the 3D
+// scene is drawn at; the edge filter scales it up to the window and the UI stays at full size).
+// Automatic lowers the scale while frames miss the 60 fps budget (DynamicResolution).
 #pragma once
 
 #include "engine/math/Color.h"
@@ -33,6 +36,7 @@ struct RenderSettingsValues {
     engine::AntiAliasing antiAliasing = engine::AntiAliasing::EdgeFilter;
     int shadowMapSize = 2048;
     float shadowDistance = 6.0f;
+    float renderScale = 0.0f; // 0: automatic
 };
 } // namespace detail
 
@@ -41,6 +45,7 @@ public:
     static constexpr const char* kShadowsKey = "render.shadows";
     static constexpr const char* kAntiAliasingKey = "render.antiAliasing";
     static constexpr const char* kShadowMapSizeKey = "render.shadowMapSize";
+    static constexpr const char* kRenderScaleKey = "render.scale";
 
     static const Color& SkyTopColor() { return v_.skyTop; }
     static const Color& SkyHorizonColor() { return v_.skyHorizon; }
@@ -64,6 +69,11 @@ public:
     // Side of the square shadow map in texels: a power of two in 256..4096.
     static int ShadowMapSize() { return v_.shadowMapSize; }
     static void SetShadowMapSize(int texels);
+    // The 3D scene's size as a share of the window's: 0 automatic (the frame time decides), or
+    // fixed in 0.5..1 (other values are brought into that range; not a number is automatic).
+    static float RenderScale() { return v_.renderScale; }
+    static void SetRenderScale(float scale);
+    static bool AutomaticScale() { return v_.renderScale == 0.0f; }
     // How far from the camera shadows reach (world units).
     static float ShadowDistance() { return v_.shadowDistance; }
     static void SetShadowDistance(float d) { v_.shadowDistance = d > 0.01f ? d : 0.01f; }

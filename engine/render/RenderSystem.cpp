@@ -9,6 +9,7 @@ namespace engine {
 
 void RenderSystem::AfterFrame(World& world) {
     builder_.Build(world, Screen::Width(), Screen::Height(), frame_);
+    frame_.sceneScale = sceneScale_;
     if (drawing_) backend_->Draw(frame_);
     if (requests_.empty()) return;
     std::vector<Request> requests;
@@ -30,6 +31,7 @@ void RenderSystem::RequestScreenshot(std::filesystem::path file, int scale, Scre
 
 bool RenderSystem::CaptureNow(const World& world, int width, int height, Image& out, std::string& error) {
     builder_.Build(world, width, height, captureFrame_);
+    captureFrame_.sceneScale = captureScale_;
     return backend_->Capture(captureFrame_, out, error);
 }
 

@@ -35,6 +35,13 @@ public:
     void SetDrawing(bool drawing) { drawing_ = drawing; }
     bool Drawing() const { return drawing_; }
 
+    // The share of the screen's size (0.5..1) the 3D scene of the drawn frames is drawn at
+    // (the host's dynamic resolution sets it), and that of captures (screenshots: 1 unless a
+    // run asks for another to see what the players see).
+    void SetSceneScale(float scale) { sceneScale_ = ClampScale(scale); }
+    float SceneScale() const { return sceneScale_; }
+    void SetCaptureScale(float scale) { captureScale_ = ClampScale(scale); }
+
     RenderBackend& Backend() const { return *backend_; }
     void SetBackend(RenderBackend& backend) { backend_ = &backend; }
     const RenderFrame& LastFrame() const { return frame_; }
@@ -45,12 +52,15 @@ private:
         int scale;
         ScreenshotDone done;
     };
+    static float ClampScale(float s) { return s >= 1.0f ? 1.0f : s > 0.5f ? s : 0.5f; }
+
     RenderBackend* backend_;
     FrameBuilder builder_;
     RenderFrame frame_;
     RenderFrame captureFrame_;
     std::vector<Request> requests_;
     bool drawing_ = true;
+    float sceneScale_ = 1.0f, captureScale_ = 1.0f;
 };
 
 } // namespace engine

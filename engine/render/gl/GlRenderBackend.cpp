@@ -215,8 +215,9 @@ struct Target {
             glGenTextures(1, &color);
             glBindTexture(GL_TEXTURE_2D, color);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            // Linear: the edge filter samples between texels when it scales the scene up.
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         } else {
@@ -339,6 +340,8 @@ public:
             error = "edge filter: " + error;
             return false;
         }
+        edgeStep_ = glGetUniformLocation(edgeFilter_, "uStep");
+        edgeOn_ = glGetUniformLocation(edgeFilter_, "uEdges");
         ui_ = Link(gl::kUiVertex, gl::kUiFragment, error);
         if (!ui_) {
             error = "UI: " + error;
@@ -655,7 +658,7 @@ private:
     }
 
     // One canvas's quads, `toClip` taking canvas space to clip space; blending and depth are set by the caller.
-    void DrawCanvas(const CanvasDraw& canvas, const glm::mat4& toClip, const RenderFrame& frame) {
+    void DrawCanvas(const CanvasDraw& canvas, const glm::mat4& toClip) {
         if (canvas.vertices.empty()) return;
         glUseProgram(ui_);
         glUniformMatrix4fv(uiCanvasToClip_, 1, GL_FALSE, glm::value_ptr(toClip));
@@ -670,7 +673,7 @@ private:
             const std::uint32_t quads = b.vertexCount / 4;
             if (quads == 0 || std::size_t(b.firstVertex) + quads * 4 > canvas.vertices.size()) continue;
             if (b.clipped) {
-                const PixelRect r = PixelRect::Covering(b.clip, toClip, frame.width, frame.height);
+                const PixelRect r = PixelRect::Covering(b.clip, toClip, viewport_.x, viewport_.y);
                 if (r.Empty()) continue;
                 glEnable(GL_SCISSOR_TEST);
                 glScissor(r.x, r.y, r.width, r.height);
@@ -943,15 +946,16 @@ private:
             if (!pass.canvases.empty()) {
                 BeginCanvases(true);
                 for (std::uint32_t i : pass.canvases)
-                    if (i < frame.canvases.size()) DrawCanvas(frame.canvases[i], viewProj * frame.canvases[i].toWorld, frame);
+                    if (i < frame.canvases.size()) DrawCanvas(frame.canvases[i], viewProj * frame.canvases[i].toWorld);
             }
             glDepthMask(GL_TRUE);
         }
     }
 
-    // Draws the frame into framebuffer `target` (0: the window). With anti-aliasing the passes
-    // go to an off-screen image first and the edge filter copies it over; overlays come last,
-    // unfiltered, so that text stays crisp.
+    // Draws the frame into framebuffer `target` (0: the window). With anti-aliasing, or with the
+    // scene scaled down, the passes go to an off-screen image first (frame.sceneScale of the
+    // frame's size) and the edge filter draws it over the whole target, scaling it up; overlays
+    // come last, unfiltered and at full size, so that text stays crisp.
     void DrawFrame(const RenderFrame& frame, GLuint target) {
         ++frameNumber_;
         stats_ = {};
@@ -961,10 +965,17 @@ private:
             glBindTexture(GL_TEXTURE_2D, shadow_.texture);
             glActiveTexture(GL_TEXTURE0);
         }
+        const float scale = std::clamp(frame.sceneScale, 0.5f, 1.0f);
+        const int sceneWidth = std::max(1, static_cast<int>(std::lround(static_cast<float>(frame.width) * scale)));
+        const int sceneHeight = std::max(1, static_cast<int>(std::lround(static_cast<float>(frame.height) * scale)));
+        const bool scaled = sceneWidth != frame.width || sceneHeight != frame.height;
+        const bool edges = frame.antiAliasing != AntiAliasing::Off;
         std::string error;
-        const bool filter = frame.antiAliasing != AntiAliasing::Off && scene_.Ensure(frame.width, frame.height, true, error);
+        // The target is made again only when its size changes (a new scale or window size).
+        bool filter = (edges || scaled) && scene_.Ensure(sceneWidth, sceneHeight, true, error);
+        viewport_ = filter ? glm::ivec2(scene_.width, scene_.height) : glm::ivec2(frame.width, frame.height);
         glBindFramebuffer(GL_FRAMEBUFFER, filter ? scene_.fbo : target);
-        glViewport(0, 0, frame.width, frame.height);
+        glViewport(0, 0, viewport_.x, viewport_.y);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glFrontFace(GL_CW); // the engine's fronts are clockwise (engine/render/Mesh.h)
@@ -975,12 +986,17 @@ private:
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         }
         DrawPasses(frame);
+        viewport_ = glm::ivec2(frame.width, frame.height);
         if (filter) {
             glBindFramebuffer(GL_FRAMEBUFFER, target);
+            glViewport(0, 0, frame.width, frame.height);
             glDisable(GL_DEPTH_TEST);
             glDisable(GL_BLEND);
             glDisable(GL_CULL_FACE);
             glUseProgram(edgeFilter_);
+            glUniform2f(edgeStep_, static_cast<float>(scene_.width) / static_cast<float>(frame.width),
+                        static_cast<float>(scene_.height) / static_cast<float>(frame.height));
+            glUniform1f(edgeOn_, edges ? 1.0f : 0.0f);
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, scene_.color);
             glBindVertexArray(emptyVao_);
@@ -997,7 +1013,7 @@ private:
         for (const CanvasDraw& canvas : frame.canvases) {
             if (canvas.space != CanvasSpace::Overlay || canvas.vertices.empty()) continue;
             if (!begun) BeginCanvases(false), begun = true;
-            DrawCanvas(canvas, flat * canvas.toWorld, frame);
+            DrawCanvas(canvas, flat * canvas.toWorld);
         }
         glEnable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
@@ -1042,6 +1058,8 @@ private:
     GLuint depth_ = 0;
     GLint depthModel_ = -1, depthViewProj_ = -1;
     GLuint edgeFilter_ = 0;
+    GLint edgeStep_ = -1, edgeOn_ = -1;
+    glm::ivec2 viewport_{1, 1}; // the size of what is being drawn into (the scene image or the target)
     GLuint ui_ = 0, uiVao_ = 0, uiVbo_ = 0, uiEbo_ = 0;
     GLint uiCanvasToClip_ = -1, uiTexture_ = -1, uiFullSize_ = -1;
     std::uint32_t quadCapacity_ = 0;

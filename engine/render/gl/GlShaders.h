@@ -353,8 +353,9 @@ void main() {
 )";
 
 // Anti-aliasing after the scene: a pixel on a contrasting edge is blended with its neighbour
-// across the edge, by how far it stands out from its four neighbours. Whole texels only
-// (texelFetch): filtered reads cost far more on software renderers.
+// across the edge, by how far it stands out from its four neighbours. At full scale whole texels
+// only (texelFetch): filtered reads cost far more on software renderers. A scene drawn smaller
+// is read with filtering, which scales it up to the target in the same pass.
 inline constexpr const char* kFullScreenVertex = R"(#version 330 core
 void main() {
     vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
@@ -365,15 +366,34 @@ void main() {
 inline constexpr const char* kEdgeFilterFragment = R"(#version 330 core
 out vec4 fragColor;
 uniform sampler2D uScene;
+// Scene texels per target pixel: (1, 1) when the scene was drawn at the target's size, less when
+// it was drawn smaller; then every sample reads between texels (linear) and the pass scales up.
+uniform vec2 uStep;
+uniform float uEdges; // 1: soften edges; 0: only scale up
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+vec3 At(vec2 q) { return texture(uScene, q / vec2(textureSize(uScene, 0))).rgb; }
 void main() {
-    ivec2 p = ivec2(gl_FragCoord.xy);
-    ivec2 last = textureSize(uScene, 0) - 1;
-    vec3 c = texelFetch(uScene, p, 0).rgb;
-    vec3 n = texelFetch(uScene, min(p + ivec2(0, 1), last), 0).rgb;
-    vec3 s = texelFetch(uScene, max(p - ivec2(0, 1), ivec2(0)), 0).rgb;
-    vec3 e = texelFetch(uScene, min(p + ivec2(1, 0), last), 0).rgb;
-    vec3 w = texelFetch(uScene, max(p - ivec2(1, 0), ivec2(0)), 0).rgb;
+    vec3 c, n, s, e, w;
+    if (uStep == vec2(1.0)) {
+        ivec2 p = ivec2(gl_FragCoord.xy);
+        ivec2 last = textureSize(uScene, 0) - 1;
+        c = texelFetch(uScene, p, 0).rgb;
+        n = texelFetch(uScene, min(p + ivec2(0, 1), last), 0).rgb;
+        s = texelFetch(uScene, max(p - ivec2(0, 1), ivec2(0)), 0).rgb;
+        e = texelFetch(uScene, min(p + ivec2(1, 0), last), 0).rgb;
+        w = texelFetch(uScene, max(p - ivec2(1, 0), ivec2(0)), 0).rgb;
+    } else {
+        vec2 q = gl_FragCoord.xy * uStep; // in scene texels
+        c = At(q);
+        if (uEdges < 0.5) {
+            fragColor = vec4(c, 1.0);
+            return;
+        }
+        n = At(q + vec2(0.0, 1.0));
+        s = At(q - vec2(0.0, 1.0));
+        e = At(q + vec2(1.0, 0.0));
+        w = At(q - vec2(1.0, 0.0));
+    }
     float lc = Luma(c), ln = Luma(n), ls = Luma(s), le = Luma(e), lw = Luma(w);
     float lo = min(lc, min(min(ln, ls), min(le, lw)));
     float hi = max(lc, max(max(ln, ls), max(le, lw)));

@@ -510,6 +510,14 @@ TEST_F(Lighting, ASteadyWindowedFrameAllocatesNothing) {
     testing_support::ArmAllocationCounter(false);
     EXPECT_EQ(testing_support::AllocationCount(), 0u);
     std::cout << "[ counted  ] " << testing_support::AllocationCount() << " allocations in 60 windowed frames\n";
+    // The scene drawn smaller and scaled up: its target is made again once, then nothing either.
+    system.SetSceneScale(0.75f);
+    for (int i = 0; i < 3; ++i) step();
+    testing_support::ResetAllocationCount();
+    testing_support::ArmAllocationCounter(true);
+    for (int i = 0; i < 60; ++i) step();
+    testing_support::ArmAllocationCounter(false);
+    EXPECT_EQ(testing_support::AllocationCount(), 0u) << "at scale 0.75";
 }
 
 } // namespace

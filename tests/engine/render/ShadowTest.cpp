@@ -292,6 +292,7 @@ TEST(RenderSettingsTest, QualitySwitchesComeFromThePreferenceStore) {
         RenderSettings::LoadPreferences(store);
         EXPECT_TRUE(RenderSettings::Shadows()) << "missing keys keep the defaults";
         EXPECT_EQ(RenderSettings::AntiAliasing(), engine::AntiAliasing::EdgeFilter);
+        EXPECT_TRUE(RenderSettings::AutomaticScale());
         store.SetInt(RenderSettings::kShadowsKey, 0);
         store.SetInt(RenderSettings::kAntiAliasingKey, 0);
         store.SetInt(RenderSettings::kShadowMapSizeKey, 3000);
@@ -299,6 +300,28 @@ TEST(RenderSettingsTest, QualitySwitchesComeFromThePreferenceStore) {
         EXPECT_FALSE(RenderSettings::Shadows());
         EXPECT_EQ(RenderSettings::AntiAliasing(), engine::AntiAliasing::Off);
         EXPECT_EQ(RenderSettings::ShadowMapSize(), 4096) << "rounded up to a power of two";
+        // The render scale: a float, a whole number, or out of range.
+        const struct {
+            const char* what;
+            std::function<void()> put;
+            float got;
+        } scales[] = {
+            {"a fixed float", [&] { store.SetFloat(RenderSettings::kRenderScaleKey, 0.75f); }, 0.75f},
+            {"a whole number", [&] { store.SetInt(RenderSettings::kRenderScaleKey, 1); }, 1.0f},
+            {"below the floor", [&] { store.SetFloat(RenderSettings::kRenderScaleKey, 0.1f); }, 0.5f},
+            {"above full size", [&] { store.SetFloat(RenderSettings::kRenderScaleKey, 4.0f); }, 1.0f},
+            {"negative: automatic", [&] { store.SetFloat(RenderSettings::kRenderScaleKey, -1.0f); }, 0.0f},
+            {"a text: automatic", [&] { store.SetString(RenderSettings::kRenderScaleKey, "half"); }, 0.0f},
+            {"zero: automatic", [&] { store.SetFloat(RenderSettings::kRenderScaleKey, 0.0f); }, 0.0f},
+        };
+        for (const auto& c : scales) {
+            RenderSettings::SetRenderScale(0.6f);
+            c.put();
+            RenderSettings::LoadPreferences(store);
+            EXPECT_FLOAT_EQ(RenderSettings::RenderScale(), c.got) << c.what;
+        }
+        RenderSettings::SetRenderScale(std::nanf(""));
+        EXPECT_TRUE(RenderSettings::AutomaticScale()) << "not a number";
     }
     const struct {
         int asked, got;
@@ -311,6 +334,7 @@ TEST(RenderSettingsTest, QualitySwitchesComeFromThePreferenceStore) {
     RenderSettings::Reset();
     RenderSettings::SetShadows(false);
     RenderSettings::SetShadowMapSize(1024);
+    RenderSettings::SetRenderScale(0.75f);
     {
         engine::PreferenceStore store(folder / "saved.json");
         RenderSettings::SavePreferences(store);
@@ -321,6 +345,7 @@ TEST(RenderSettingsTest, QualitySwitchesComeFromThePreferenceStore) {
     RenderSettings::LoadPreferences(reopened);
     EXPECT_FALSE(RenderSettings::Shadows());
     EXPECT_EQ(RenderSettings::ShadowMapSize(), 1024);
+    EXPECT_FLOAT_EQ(RenderSettings::RenderScale(), 0.75f);
     EXPECT_EQ(RenderSettings::AntiAliasing(), engine::AntiAliasing::EdgeFilter);
     RenderSettings::Reset();
 }

@@ -15,6 +15,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/render/gl/GlRenderBackend.h"
@@ -106,9 +107,10 @@ protected:
         return *image;
     }
 
-    Image Capture(int w, int h) {
+    Image Capture(int w, int h, float sceneScale = 1.0f) {
         world_->Step(1.0f / 30.0f); // lays out the UI and builds its draw lists
         engine::RenderSystem system(*backend_);
+        system.SetCaptureScale(sceneScale);
         Image image;
         std::string error;
         EXPECT_TRUE(system.CaptureNow(*world_, w, h, image, error)) << error;
@@ -213,6 +215,40 @@ TEST_F(UiDraw, CameraAndWorldCanvasesAreDepthTestedInTheScene) {
     EXPECT_GT(Luma(At(image, pixel({0, 0, -0.5f}))), 0.95f) << "the cube is in front of both canvases";
     EXPECT_LT(Distance(At(image, pixel({1.2f, 0.8f, 2})), {0, 1, 0}), 0.02f) << "the sign, in front of the backdrop";
     EXPECT_LT(Distance(At(image, {4, 4}), {1, 0.5f, 0}), 0.02f) << "the backdrop fills the rest";
+}
+
+TEST_F(UiDraw, AScaledDownSceneFillsTheFrameUnderFullSizeOverlays) {
+    // A red overlay square with hard edges, half over the cube, half over the background.
+    SceneObject& hud = CanvasObject("Hud", engine::RenderMode::ScreenSpaceOverlay);
+    ImageAt("Red", hud, {200, 60}, {20, 20}, {1, 0, 0, 1});
+    for (engine::AntiAliasing aa : {engine::AntiAliasing::EdgeFilter, engine::AntiAliasing::Off}) {
+        const char* what = aa == engine::AntiAliasing::Off ? "without the edge filter" : "with the edge filter";
+        engine::RenderSettings::SetAntiAliasing(aa);
+        const Image full = Capture(kW, kH);
+        for (float scale : {0.75f, 0.5f}) {
+            const Image small = Capture(kW, kH, scale);
+            Save(small, "ui_draw_scaled.png");
+            ASSERT_EQ(small.width, kW);
+            // The scene covers the whole frame, the cube where it was.
+            for (glm::vec2 corner : {glm::vec2{2, 2}, glm::vec2{kW - 3, 2}, glm::vec2{2, kH - 3}, glm::vec2{kW - 3, kH - 3}})
+                EXPECT_LT(Distance(At(small, corner), kBackground), 0.02f) << what << " " << scale << ": " << corner.x << "," << corner.y;
+            EXPECT_GT(Luma(At(small, {160, 90})), 0.95f) << what << " " << scale;
+            auto edge = [](const Image& image) { // the cube's left edge along the middle row
+                int x = 0;
+                while (x < kW && Luma(At(image, glm::vec2(x, 90))) < 0.5f) ++x;
+                return x;
+            };
+            EXPECT_NEAR(edge(small), edge(full), 1.5) << what << " " << scale;
+            EXPECT_LT(edge(full), 160);
+            // The overlay is drawn at full size: its outermost pixels are wholly red, the ones
+            // beside them not red at all.
+            for (glm::vec2 p : {glm::vec2{190, 60}, glm::vec2{209, 60}, glm::vec2{200, 50}, glm::vec2{200, 69}})
+                EXPECT_LT(Distance(At(small, p), {1, 0, 0}), 0.01f) << what << " " << scale << ": " << p.x << "," << p.y;
+            for (glm::vec2 p : {glm::vec2{189, 60}, glm::vec2{210, 60}, glm::vec2{200, 49}, glm::vec2{200, 70}})
+                EXPECT_GT(Distance(At(small, p), {1, 0, 0}), 0.5f) << what << " " << scale << ": " << p.x << "," << p.y;
+        }
+    }
+    engine::RenderSettings::Reset();
 }
 
 } // namespace
