@@ -241,10 +241,13 @@ int RunDesktop(const DesktopHostOptions& options) {
             const RenderStats& stats = backend->Stats();
             std::printf("bench-frames: last frame: %d draw calls, %zu triangles (shadow map: %d calls, %zu triangles)\n",
                         stats.drawCalls, stats.triangles, stats.shadowDrawCalls, stats.shadowTriangles);
-            if (automaticScale)
-                std::printf("bench-frames: render scale %.2f (automatic), settled at frame %lld\n", render.SceneScale(),
-                            static_cast<long long>(frameTimes.size()) - dynamicResolution.FramesSinceChange());
-            else
+            if (automaticScale) {
+                const auto settled = static_cast<std::size_t>(
+                    std::max(0LL, static_cast<long long>(frameTimes.size()) - dynamicResolution.FramesSinceChange()));
+                const std::vector<double> after(frameTimes.begin() + static_cast<std::ptrdiff_t>(settled), frameTimes.end());
+                std::printf("bench-frames: render scale %.2f (automatic), settled at frame %zu; frames after it: %.2f ms median, %.2f ms p99\n",
+                            render.SceneScale(), settled, Percentile(after, 0.5), Percentile(after, 0.99));
+            } else
                 std::printf("bench-frames: render scale %.2f (fixed)\n", render.SceneScale());
         }
     }
