@@ -165,6 +165,9 @@ void LevelManagerSim::CreateGun() {
         return;
     }
     object->SetName(_loadedGunDetails.GunName());
+    // The gun's catalogue entry: its per-gun locks (colours, patterns) are stored by its id.
+    if (const GunDetails* details = ResourceManager::GunDetailsForTemplate(entry->gunPrefab()))
+        gun->SetGunDetails(*details);
     gun_ = gun;
     if (engine::Trace::IsOpen())
         engine::Trace::Emit("workshopGun", {{"gunId", _loadedGunDetails.gunId},
