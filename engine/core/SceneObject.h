@@ -54,6 +54,11 @@ public:
     SceneObject* FindChild(std::string_view name) const;
 
     bool KeepAcrossLoads() const { return keepAcrossLoads_; }
+    // A helper made at run time (a grip marker, a camera route, a pooled cartridge), not part of
+    // what the object tree is: saved states of the tree leave it out together with its subtree.
+    // Set by whoever makes the helper; false for objects of scenes and templates.
+    bool IsTransient() const { return transient_; }
+    void SetTransient(bool transient) { transient_ = transient; }
     bool IsBeingDestroyed() const { return destroying_; }
 
     // Adds a component; its created and enabled calls run inside this call when the object is active.
@@ -120,6 +125,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool keepAcrossLoads_ = false;
+    bool transient_ = false;
     bool destroying_ = false;
     bool constructing_ = false; // built inside an open construction scope; no lifecycle calls yet
 };

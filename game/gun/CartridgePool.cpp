@@ -19,6 +19,8 @@ Bullet* CartridgePool::Instantiate(const engine::TemplateRef& cartridge, const g
                            "\" has no Bullet component");
         owner.GetWorld().DestroyNow(*object);
     }
+    // Ammunition, never part of a build, though a chambered round sits under the bolt carrier.
+    if (bullet) bullet->Owner().SetTransient(true);
     return bullet;
 }
 

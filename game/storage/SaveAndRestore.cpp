@@ -27,6 +27,24 @@ void Index(SaveGameObject& node, std::map<std::string, SaveGameObject*>& byPath)
     byPath.emplace(node.fullPath(), &node); // an equal path seen earlier keeps its entry
     for (auto& child : node.childs) Index(*child, byPath);
 }
+
+// Builds saved before run-time helpers were left out of snapshots may hold one (an empty
+// "HintPoint" under a part). It records nothing of the build, so where the gun has no part of
+// that name the node is dropped without a word: restores do not report it as a part gone
+// missing, and the next write of the slot leaves it out.
+void DropStoredHelpers(SaveGameObject& node, const engine::SceneObject& object) {
+    auto& childs = node.childs;
+    for (auto it = childs.begin(); it != childs.end();) {
+        SaveGameObject* child = it->get();
+        const engine::SceneObject* match = child ? ExtensionsUtils::BuildChild(object, child->name) : nullptr;
+        if (child && !match && ExtensionsUtils::IsStoredHelper(*child)) {
+            it = childs.erase(it);
+            continue;
+        }
+        if (match) DropStoredHelpers(*child, *match);
+        ++it;
+    }
+}
 } // namespace
 
 std::string SaveAndRestore::StoreKey() const { return PersistentKeys::WithId(PersistentKeys::SaveObject, Owner().Name()); }
@@ -55,6 +73,7 @@ void SaveAndRestore::Refresh(bool isGameObjectOnly) {
 bool SaveAndRestore::ReadStored() {
     auto stored = PrefManagerSim::GetSaveGameObject(Owner().Name());
     if (!stored) return false;
+    DropStoredHelpers(*stored, Owner());
     SetSaveGameObject(std::move(stored));
     Restore(saveGameObject_.get(), nullptr);
     return true;
@@ -72,7 +91,7 @@ void SaveAndRestore::TakeSnapshot() { SetSaveGameObject(ExtensionsUtils::ToSave(
 
 void SaveAndRestore::Restore(const SaveGameObject* node, engine::SceneObject* parentObject) {
     if (!node || std::find(ignoreNames_.begin(), ignoreNames_.end(), node->name) != ignoreNames_.end()) return;
-    engine::SceneObject* target = parentObject ? parentObject->FindChild(node->name) : &Owner();
+    engine::SceneObject* target = parentObject ? ExtensionsUtils::BuildChild(*parentObject, node->name) : &Owner();
     if (!target) {
         const int skipped = CountNodes(*node);
         engine::Log::Warning("saved build: " + StoreKey() + ": " + parentObject->Path() + " has no child \"" +

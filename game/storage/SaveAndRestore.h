@@ -11,8 +11,11 @@
 // held snapshot, no objects means a full snapshot; either way the snapshot is written.
 //
 // Restoring walks the snapshot by names from the own object down, one name per level: a
-// node goes to the first direct child of that name, a node without one is skipped with its
-// subtree (and logged), a node whose name is in `ignoreNames` (exact case) is skipped.
+// node goes to the first direct child of that name that is not a transient run-time helper,
+// a node without one is skipped with its subtree (and logged), a node whose name is in
+// `ignoreNames` (exact case) is skipped. Snapshots never hold transient objects; a stored
+// node of a known helper ("HintPoint", written by older builds) that the gun lacks is
+// dropped when the store is read, without a word.
 // `ignoreNames` also leaves objects out of snapshots, compared in lower case there.
 // A restore never hides the own object itself: the owner decides whether the gun is shown.
 //

@@ -69,6 +69,7 @@ AutoInspectPoints& AutoInspectPoints::RouteAround(engine::SceneObject& gunRoot) 
     };
     engine::World& world = gunRoot.GetWorld();
     engine::SceneObject& routeObject = world.CreateObject("InspectRoute", &gunRoot);
+    routeObject.SetTransient(true); // the camera's helper, not part of the build
     auto* route = routeObject.AddComponent<AutoInspectPoints>();
     std::vector<engine::Transform*> points;
     int i = 0;

@@ -37,7 +37,7 @@ Gun* WorkshopGun() {
 }
 
 // The middle of the first collider at or under `object`, where a finger takes the part: an
-// empty child placed there once ("HintPoint").
+// empty child placed there once ("HintPoint"), transient so that build snapshots leave it out.
 engine::Transform* GripOf(engine::SceneObject& object) {
     std::vector<engine::Collider*> colliders;
     object.GetComponentsInChildren(colliders);
@@ -45,6 +45,7 @@ engine::Transform* GripOf(engine::SceneObject& object) {
     engine::SceneObject& holder = colliders.front()->Owner();
     if (engine::SceneObject* point = holder.Find("HintPoint")) return &point->GetTransform();
     engine::SceneObject& point = holder.GetWorld().CreateObject("HintPoint", &holder);
+    point.SetTransient(true);
     point.GetTransform().SetLocalPosition(colliders.front()->Center());
     return &point.GetTransform();
 }

@@ -177,6 +177,116 @@ TEST_F(SaveAndRestoreTest, SameNamedSiblingsAreBothStoredAndBothApplyToTheFirst)
     EXPECT_TRUE(second.ActiveSelf()); // no node reaches it
 }
 
+// Helpers the game adds under a gun while it runs (a grip marker, a camera route with its
+// points) are transient: no snapshot holds them, and a restore never lands on one, even when it
+// shares a part's name and comes first.
+TEST_F(SaveAndRestoreTest, RunTimeHelpersAreLeftOutOfSnapshotsAndRestores) {
+    const std::string plain = VariantText(3);
+    engine::SceneObject& gun = MakeGun();
+    Variant(gun, 3);
+    World().CreateObject("HintPoint", gun.Find("Body/Receiver")).SetTransient(true);
+    engine::SceneObject& route = World().CreateObject("InspectRoute", &gun);
+    route.SetTransient(true);
+    World().CreateObject("Point0", &route);
+    EXPECT_EQ(SnapshotText(gun), plain);
+    SaveAndRestore& storage = Storage(gun);
+    storage.Init();
+    EXPECT_EQ(SnapshotText(storage.saveGameObject()), plain);
+    EXPECT_EQ(storage.pathVSaveDictionary().count("Gun_0_0/InspectRoute"), 0u);
+    storage.Save();
+    EXPECT_EQ(Stored("Gun_0_0"), plain);
+
+    // The same name on a part of the gun is stored: the mark decides, not the name.
+    engine::SceneObject& helper = World().CreateObject("Clip", gun.Find("Body"));
+    helper.SetTransient(true);
+    engine::SceneObject& clip = World().CreateObject("Clip", gun.Find("Body"));
+    clip.SetActive(false);
+    storage.Save();
+    const auto stored = PrefManagerSim::GetSaveGameObject("Gun_0_0");
+    const SaveGameObject& body = *NodeAt(*stored, "Gun_0_0/Body");
+    ASSERT_EQ(body.childs.size(), 5u);
+    EXPECT_EQ(body.childs[4]->name, "Clip");
+    EXPECT_FALSE(body.childs[4]->isEnabled);
+    clip.SetActive(true);
+    storage.Refresh();
+    EXPECT_FALSE(clip.ActiveSelf()) << "the stored node goes to the part, past the helper of its name";
+    EXPECT_TRUE(helper.ActiveSelf());
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+}
+
+// Builds saved before helpers were left out of snapshots hold them: an empty "HintPoint" under
+// a part, the camera's "InspectRoute" with its points. They restore without a word, and the
+// next write of the slot leaves them out. A node of such a name that records a look, or that
+// the gun does have as a part, is a node like any other.
+TEST_F(SaveAndRestoreTest, HelpersInBuildsSavedEarlierAreDroppedQuietly) {
+    using Json = nlohmann::ordered_json;
+    auto node = [](const char* name, bool enabled = true) {
+        return Json{{"name", name},
+                    {"isEnabled", enabled},
+                    {"childs", Json::array()},
+                    {"spriteSaveParts", Json::array()},
+                    {"materialSaveParts", Json::array()}};
+    };
+    auto receiver = [](Json& j) -> Json& { return j["childs"][0]["childs"][0]; };
+    std::vector<std::string> lines; // every level, information included
+    engine::Log::SetSink([&](engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
+
+    const std::string plain = VariantText(3);
+    Json old = Json::parse(plain);
+    receiver(old)["childs"].push_back(node("HintPoint"));
+    Json route = node("InspectRoute");
+    for (const char* point : {"Point0", "Point1", "Point2"}) route["childs"].push_back(node(point));
+    old["childs"].push_back(route);
+    Prefs().SetString("save_objectGun_0_0", old.dump());
+    {
+        engine::SceneObject& gun = MakeGun();
+        // This session's own marker is there already.
+        World().CreateObject("HintPoint", gun.Find("Body/Receiver")).SetTransient(true);
+        Storage(gun).Init();
+        EXPECT_TRUE(lines.empty()) << ::testing::PrintToString(lines);
+        EXPECT_FALSE(gun.Find("Body/Stock_A")->ActiveSelf()) << "the build itself came back";
+        EXPECT_EQ(SnapshotText(gun), plain);
+        EXPECT_EQ(SnapshotText(Storage(gun).saveGameObject()), plain);
+        // A per-object save writes the held snapshot: the slot no longer holds the helpers.
+        engine::SceneObject* changed[] = {gun.Find("Body/Stock_A")};
+        SavedStateBroadcast::NotifyStateChanged(changed, nullptr);
+        EXPECT_EQ(Stored("Gun_0_0"), plain);
+        World().DestroyNow(gun);
+    }
+
+    // A "HintPoint" that records a look is no helper of ours: reported as a part gone missing.
+    Json painted = Json::parse(plain);
+    Json marker = node("HintPoint");
+    marker["materialSaveParts"] = receiver(painted)["materialSaveParts"];
+    receiver(painted)["childs"].push_back(marker);
+    Prefs().SetString("save_objectGun_0_0", painted.dump());
+    {
+        lines.clear();
+        engine::SceneObject& gun = MakeGun();
+        Storage(gun).Init();
+        ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+        EXPECT_NE(lines[0].find("Gun_0_0/Body/Receiver has no child \"HintPoint\""), std::string::npos) << lines[0];
+        World().DestroyNow(gun);
+    }
+
+    // A gun whose part is named "HintPoint" gets that part's stored state.
+    Json hidden = Json::parse(plain);
+    receiver(hidden)["childs"].push_back(node("HintPoint", false));
+    Prefs().SetString("save_objectGun_0_0", hidden.dump());
+    {
+        lines.clear();
+        engine::SceneObject& gun = MakeGun();
+        engine::SceneObject& part = World().CreateObject("HintPoint", gun.Find("Body/Receiver"));
+        Storage(gun).Init();
+        EXPECT_FALSE(part.ActiveSelf());
+        EXPECT_TRUE(lines.empty()) << ::testing::PrintToString(lines);
+        const SaveGameObject* held = NodeAt(*Storage(gun).saveGameObject(), "Gun_0_0/Body/Receiver/HintPoint");
+        ASSERT_NE(held, nullptr);
+        EXPECT_FALSE(held->isEnabled);
+    }
+    engine::Log::SetSink({});
+}
+
 TEST_F(SaveAndRestoreTest, ABroadcastOfChangedObjectsUpdatesTheirNodesWithTheGivenFactories) {
     engine::SceneObject& gun = MakeGun();
     engine::SceneObject& stranger = World().CreateObject("Stranger");

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/host/HeadlessHost.h"
 #include "engine/input/InputSystem.h"
@@ -28,6 +29,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "game/Register.h"
+#include "game/gun/Bullet.h"
 #include "game/gun/BulletProviderHolder.h"
 #include "game/gun/Gun.h"
 #include "game/gun/GunSettings.h"
@@ -677,6 +679,36 @@ TEST_F(Workshop, HintsShowOneAtATimeAndGoOnceEachPartWasWorked) {
     Open("4");
     EXPECT_FALSE(Get<WorkshopHints>("UI/Main/Hints")->Showing(WorkshopHints::Part::Bolt)) << "remembered for every gun";
     EXPECT_TRUE(Get<WorkshopHints>("UI/Main/Hints")->Showing(WorkshopHints::Part::Trigger));
+}
+
+// The hint's grip marker and a chambered round sit under the gun's parts while the player
+// works it; a saved build holds neither, and the workshop restores it without a warning.
+TEST_F(Workshop, ASavedBuildHoldsNoRunTimeHelpersAndComesBackQuietly) {
+    std::vector<std::string> warnings;
+    engine::Log::SetSink([&](engine::LogLevel level, std::string_view line) {
+        if (level != engine::LogLevel::Info) warnings.emplace_back(line);
+    });
+    Open("3");
+    Gun* gun = Controller()->gun();
+    ASSERT_NE(gun->BoltCarrier()->Owner().Find("BoltHandle/HintPoint"), nullptr);
+    Tap(std::string(kSim) + "/Actions/Load");
+    ASSERT_TRUE(host->RunUntil([&] { return gun->CanShoot(); }, 120));
+    const Bullet* chambered = gun->BoltCarrier()->currentBullet();
+    ASSERT_NE(chambered, nullptr);
+    ASSERT_EQ(chambered->Owner().Parent(), &gun->BoltCarrier()->Owner());
+    const std::string name = gun->Owner().Name();
+    const std::string round = chambered->Owner().Name();
+    Database::SavedStateBroadcast::NotifyStateChanged({}, nullptr);
+    const std::string stored = engine::PreferenceStore::Current().GetString("save_object" + name, "");
+    ASSERT_NE(stored.find("\"BoltHandle\""), std::string::npos) << stored;
+    EXPECT_EQ(stored.find("HintPoint"), std::string::npos);
+    EXPECT_EQ(stored.find("\"" + round + "\""), std::string::npos) << round;
+
+    LevelManagerSim::ForgetLastVisit();
+    warnings.clear();
+    Open("3");
+    for (const auto& line : warnings) EXPECT_EQ(line.find("saved build"), std::string::npos) << line;
+    engine::Log::SetSink({});
 }
 
 TEST_F(Workshop, TheAmmunitionReadOutFollowsTheGun) {
