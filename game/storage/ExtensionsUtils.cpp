@@ -42,8 +42,8 @@ std::unique_ptr<SaveGameObject> ExtensionsUtils::ToSave(engine::SceneObject& obj
 std::unique_ptr<SaveGameObject> ExtensionsUtils::ToSave(engine::SceneObject& object, SaveGameObject* parent,
                                                         std::span<const std::string> ignore,
                                                         const SavePartFactoryList& factories) {
-    const std::string lowered = ToLower(object.Name());
     if (object.IsTransient()) return nullptr;
+    const std::string lowered = ToLower(object.Name());
     if (std::any_of(ignore.begin(), ignore.end(), [&](const std::string& n) { return ToLower(n) == lowered; }))
         return nullptr;
     auto node = std::make_unique<SaveGameObject>(object.Name(), object.ActiveSelf(), parent);
