@@ -34,10 +34,11 @@ while read -r scene; do
   g="$(grep -o 'median [0-9.]* ms, p99 [0-9.]* ms' <<<"$out")"
   d="$(grep -o '[0-9]* draw calls, [0-9]* triangles' <<<"$out")"
   s="$(grep -o 'render scale [0-9.]*.*' <<<"$out")"
-  echo "$scene|$g|$f|$d|$s"
+  m="$(grep -o 'peak resident memory [0-9.]* MiB' <<<"$out")"
+  echo "$scene|$g|$f|$d|$s; $m"
 done < "$work/scenes"
 SH
-printf '%-16s %10s %10s %10s %10s %7s  %s\n' scene median p99 floor floor-p99 ratio "last frame; scale"
+printf '%-16s %10s %10s %10s %10s %7s  %s\n' scene median p99 floor floor-p99 ratio "last frame; scale; peak memory"
 xvfb-run -a -s "-screen 0 1280x720x24" bash "$work/run.sh" "$work" "$game" "$frames" "${RENDER_SCALE:-0}" |
 while IFS='|' read -r scene g f d s; do
   read -r _ gm _ _ gp _ <<<"${g//,/}"

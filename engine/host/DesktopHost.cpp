@@ -1,6 +1,7 @@
 #include "engine/host/DesktopHost.h"
 
 #include <SDL.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <ctime>
@@ -249,6 +250,9 @@ int RunDesktop(const DesktopHostOptions& options) {
                             render.SceneScale(), settled, Percentile(after, 0.5), Percentile(after, 0.99));
             } else
                 std::printf("bench-frames: render scale %.2f (fixed)\n", render.SceneScale());
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage); // ru_maxrss is in kilobytes on Linux
+            std::printf("bench-frames: peak resident memory %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
         }
     }
     return exitCode;
