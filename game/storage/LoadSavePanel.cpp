@@ -35,6 +35,7 @@ void LoadSavePanel::DeclareFields(engine::FieldSet<LoadSavePanel>& f) {
     f.Add("_slotsCamera", &LoadSavePanel::_slotsCamera);
     f.Add("_canvas", &LoadSavePanel::_canvas);
     f.Add("_canvasUnitsPerMetre", &LoadSavePanel::_canvasUnitsPerMetre);
+    f.Add("_hideWhileShown", &LoadSavePanel::_hideWhileShown);
     f.AddMethod("Exit", &LoadSavePanel::Exit);
     f.AddProperty("Initialized", [](const LoadSavePanel& p) { return engine::Json(p.initialized_); });
     f.AddProperty("tileCount", [](const LoadSavePanel& p) { return engine::Json(p.saveBuildTileUis().size()); });
@@ -79,6 +80,12 @@ void LoadSavePanel::Exit() {
 
 void LoadSavePanel::OnEnabled() {
     SaveBuildTileUI::OnBuildSaveUpdated.Add(this, &LoadSavePanel::OnBuildSaveUpdated);
+    hidden_.clear();
+    for (const auto& h : _hideWhileShown)
+        if (engine::SceneObject* o = h.Get(); o && o->ActiveSelf()) {
+            o->SetActive(false);
+            hidden_.push_back(h);
+        }
     Init();
     if (initialized_ || waiting_) return;
     // The resource manager initialises on its first frame and the workshop places its gun then.
@@ -96,7 +103,13 @@ void LoadSavePanel::OnEnabled() {
         });
 }
 
-void LoadSavePanel::OnDisabled() { SaveBuildTileUI::OnBuildSaveUpdated.Remove(this, &LoadSavePanel::OnBuildSaveUpdated); }
+void LoadSavePanel::OnDisabled() {
+    SaveBuildTileUI::OnBuildSaveUpdated.Remove(this, &LoadSavePanel::OnBuildSaveUpdated);
+    // Back before OnExit is raised, so whoever hears it finds the workshop's UI as it was.
+    for (const auto& h : hidden_)
+        if (engine::SceneObject* o = h.Get()) o->SetActive(true);
+    hidden_.clear();
+}
 
 void LoadSavePanel::OnDestroyed() {
     for (auto& preview : previews_)

@@ -16,7 +16,9 @@
 // are turned by, so the slots' camera sees the gun's side), "_slotsCamera" (Camera) and
 // "_canvas" (its Canvas, placed in front of it) with "_canvasUnitsPerMetre": while shown, the
 // camera's field of view keeps that many canvas units to a metre at the canvas, so the previews
-// keep their size on the tiles in any window shape. Bind a close button to Exit.
+// keep their size on the tiles in any window shape. "_hideWhileShown" (objects put away while
+// the panel shows, such as the workshop's own buttons drawn over every camera's canvas: the
+// panel's tiles then take every tap; they come back as it closes). Bind a close button to Exit.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -81,10 +83,12 @@ private:
     engine::Handle<engine::Camera> _slotsCamera;
     engine::Handle<engine::Canvas> _canvas;
     float _canvasUnitsPerMetre = 0.0f; // 0: the camera keeps its own field of view
+    std::vector<engine::Handle<engine::SceneObject>> _hideWhileShown;
 
     std::string gunId_;
     std::vector<engine::Handle<SaveBuildTileUI>> saveBuildTileUis_;
     std::vector<engine::Handle<engine::SceneObject>> previews_;
+    std::vector<engine::Handle<engine::SceneObject>> hidden_; // what OnEnabled put away
     bool initialized_ = false;
     bool waiting_ = false;
 };
