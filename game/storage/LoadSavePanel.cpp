@@ -7,6 +7,8 @@
 #include "engine/data/Fields.h"
 #include "engine/data/Instantiate.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
@@ -35,6 +37,7 @@ void LoadSavePanel::DeclareFields(engine::FieldSet<LoadSavePanel>& f) {
     f.Add("_slotsCamera", &LoadSavePanel::_slotsCamera);
     f.Add("_canvas", &LoadSavePanel::_canvas);
     f.Add("_canvasUnitsPerMetre", &LoadSavePanel::_canvasUnitsPerMetre);
+    f.Add("_previewBox", &LoadSavePanel::_previewBox);
     f.Add("_hideWhileShown", &LoadSavePanel::_hideWhileShown);
     f.AddMethod("Exit", &LoadSavePanel::Exit);
     f.AddProperty("Initialized", [](const LoadSavePanel& p) { return engine::Json(p.initialized_); });
@@ -127,14 +130,43 @@ void LoadSavePanel::OnLateFrame() {
     if (std::abs(fov - camera->FieldOfView()) > 1e-3f) camera->SetFieldOfView(std::clamp(fov, 1.0f, 170.0f));
 }
 
+namespace {
+// The world box around the shown meshes under `root`; false when it shows none.
+bool ShownMeshBounds(const engine::SceneObject& root, glm::vec3& lo, glm::vec3& hi) {
+    std::vector<engine::MeshFilter*> filters;
+    root.GetComponentsInChildren(filters);
+    bool any = false;
+    for (const engine::MeshFilter* filter : filters) {
+        if (!filter->GetMesh() || !filter->Owner().ActiveInHierarchy()) continue;
+        const engine::Bounds b = filter->GetMesh()->GetBounds().Transformed(filter->GetTransform().LocalToWorldMatrix());
+        lo = any ? glm::min(lo, b.Min()) : b.Min();
+        hi = any ? glm::max(hi, b.Max()) : b.Max();
+        any = true;
+    }
+    return any;
+}
+} // namespace
+
+float LoadSavePanel::PreviewScaleFor(const engine::SceneObject& gun) const {
+    if (_previewBox.x <= 0.0f || _previewBox.y <= 0.0f || _canvasUnitsPerMetre <= 0.0f) return PREVIEW_SCALE;
+    glm::vec3 lo, hi;
+    if (!ShownMeshBounds(gun, lo, hi)) return PREVIEW_SCALE;
+    // The slots' camera looks along +z: x runs across the tile, y up it.
+    const glm::vec3 size = hi - lo;
+    if (size.x <= 1e-6f || size.y <= 1e-6f) return PREVIEW_SCALE;
+    const glm::vec2 box = _previewBox / _canvasUnitsPerMetre; // metres at the canvas
+    return std::min(box.x / size.x, box.y / size.y);
+}
+
 engine::SceneObject* LoadSavePanel::MakePreview(const engine::TemplateRef& gunPrefab, int index) {
     const engine::DataLibrary* library = engine::DataLibrary::Current();
     if (!library || !library->HasTemplate(gunPrefab.name)) return nullptr;
     engine::SceneObject* copy = engine::Instantiate(gunPrefab, nullptr);
     if (!copy) return nullptr;
     copy->SetName(GunUtils::GetGunName(gunId_, index));
-    copy->GetTransform().SetLocalScale(copy->GetTransform().LocalScale() * PREVIEW_SCALE);
     copy->GetTransform().SetLocalEulerAngles(previewRotation);
+    const float scale = PreviewScaleFor(*copy);
+    copy->GetTransform().SetLocalScale(copy->GetTransform().LocalScale() * scale);
     SaveAndRestore& storage = AttachSaveAndRestore(*copy);
     storage.SetDisplayOnly(true); // a preview shows its slot and never writes it
     auto* follower = copy->AddComponent<TileUIFollower>();

@@ -2,8 +2,8 @@
 // manager and the hosting workshop, IBuildSlotsHost, are there) it makes one tile per build slot
 // of the workshop's gun (its catalogue entry's gunBuilds) under `content`, named "Slot_" + slot,
 // each with a preview:
-// a copy of the gun named after the slot ("Gun_" + gun id + "_" + slot), 7.5 times its size, on
-// the UI layer, restored from the slot's stored build and never writing it, kept over the tile
+// a copy of the gun named after the slot ("Gun_" + gun id + "_" + slot), sized to its tile (below),
+// on the UI layer, restored from the slot's stored build and never writing it, kept over the tile
 // by a TileUIFollower while `scrollRect` scrolls. The previews live at the scene root and
 // go with the panel.
 //
@@ -16,7 +16,10 @@
 // are turned by, so the slots' camera sees the gun's side), "_slotsCamera" (Camera) and
 // "_canvas" (its Canvas, placed in front of it) with "_canvasUnitsPerMetre": while shown, the
 // camera's field of view keeps that many canvas units to a metre at the canvas, so the previews
-// keep their size on the tiles in any window shape. "_hideWhileShown" (objects put away while
+// keep their size on the tiles in any window shape. "_previewBox" (canvas units, width and
+// height): every preview is scaled so that the gun, as the slots' camera sees it, fills that box
+// on its tile whatever its size, a pistol as well as a rifle (with "_canvasUnitsPerMetre"; a
+// zero box or no units keep PREVIEW_SCALE, 7.5 times the gun's size). "_hideWhileShown" (objects put away while
 // the panel shows, such as the workshop's own buttons drawn over every camera's canvas: the
 // panel's tiles then take every tap; they come back as it closes). Bind a close button to Exit.
 #pragma once
@@ -28,6 +31,7 @@
 #include "game/foundation/IInitializable.h"
 #include "game/foundation/SharedContracts.h"
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include <string>
@@ -65,6 +69,10 @@ public:
     std::vector<SaveBuildTileUI*> saveBuildTileUis() const;
     // The preview gun of each tile, in slot order (nullptr where the gun has no template).
     std::vector<engine::SceneObject*> previews() const;
+    // The factor a preview of `gun` (turned as the slots' camera sees it) is scaled by.
+    float PreviewScaleFor(const engine::SceneObject& gun) const;
+    glm::vec2 previewBox() const { return _previewBox; }
+    float canvasUnitsPerMetre() const { return _canvasUnitsPerMetre; }
 
 protected:
     void OnEnabled() override;
@@ -83,6 +91,7 @@ private:
     engine::Handle<engine::Camera> _slotsCamera;
     engine::Handle<engine::Canvas> _canvas;
     float _canvasUnitsPerMetre = 0.0f; // 0: the camera keeps its own field of view
+    glm::vec2 _previewBox{0.0f, 0.0f};
     std::vector<engine::Handle<engine::SceneObject>> _hideWhileShown;
 
     std::string gunId_;

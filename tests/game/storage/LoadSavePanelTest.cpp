@@ -28,6 +28,7 @@
 #include "game/storage/SaveBuildTileUI.h"
 #include "game/storage/SavedStateBroadcast.h"
 #include "game/foundation/TileUIFollower.h"
+#include "game/workshop/GunFraming.h"
 #include "support/DesignerFields.h"
 #include "support/SourceDir.h"
 #include "support/TempFolder.h"
@@ -128,7 +129,14 @@ TEST_P(SlotsPanelTest, ThreeSlotsShowThreePreviewsNamedAfterTheirSlotsAndOnlyNam
         EXPECT_TRUE(preview->GetComponent<Database::SaveAndRestore>()->displayOnly());
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Gun_3_0", "Gun_3_1", "Gun_3_2"}));
-    EXPECT_EQ(Panel().previews()[0]->GetTransform().LocalScale().x, LoadSavePanel::PREVIEW_SCALE);
+    {
+        // The preview fills the tile's preview box: its longer side (for the rifle, its length) meets the box.
+        const glm::vec3 size = GunFraming::MeshBounds(Panel().previews()[0]->GetTransform()).Size() *
+                               Panel().canvasUnitsPerMetre();
+        const glm::vec2 box = Panel().previewBox();
+        ASSERT_GT(box.x, 0.0f);
+        EXPECT_NEAR(std::max(size.x / box.x, size.y / box.y), 1.0f, 0.03f) << size.x << " x " << size.y;
+    }
     // "Default" is shown; the unnamed and the locked slot are not.
     EXPECT_TRUE(Tile(0).PreviewShown());
     EXPECT_FALSE(Tile(1).PreviewShown());

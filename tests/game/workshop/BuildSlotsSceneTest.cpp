@@ -22,7 +22,9 @@
 #include "game/customisation/GunBuilder.h"
 #include "game/shell/ConfirmationPopUp.h"
 #include "game/shell/GameManager.h"
+#include "game/storage/LoadSavePanel.h"
 #include "game/workshop/GunActivityUIManager.h"
+#include "game/workshop/GunFraming.h"
 #include "game/workshop/LevelManagerSim.h"
 #include "support/SourceDir.h"
 #include "support/TempFolder.h"
@@ -187,6 +189,30 @@ TEST_P(BuildSlots, TheOpenPanelTakesTheTapsOverTheWorkshopsButtons) {
     EXPECT_TRUE(Shown("UI/Main/ModeBar")) << "back with the panel closed";
     EXPECT_TRUE(Shown("UI/Main/BuildPanel/Buttons/BuildButton_Finish"));
     EXPECT_EQ(Controller()->currentMode(), Mode::BUILD_MODE);
+}
+
+TEST_P(BuildSlots, ThePistolsPreviewFillsItsTileAsARiflesWould) {
+    Tap("UI/Main/ModeBar/Build");
+    ASSERT_TRUE(host->RunUntil([&] { return Controller()->currentMode() == Mode::BUILD_MODE; }, 120));
+    Frames(1.0f);
+    Tap("UI/Main/BuildPanel/SaveBuild");
+    auto* panel = Get<Database::LoadSavePanel>("LoadSavePanel");
+    ASSERT_TRUE(host->RunUntil([&] { return panel->Initialized(); }, 60));
+    Frames(0.3f);
+    SceneObject* preview = panel->previews().at(0);
+    ASSERT_TRUE(preview && preview->ActiveSelf()) << "the default slot shows its build";
+    // In canvas units, as the slots' camera sees it (along +z): the box is met by width or height.
+    const glm::vec3 size = GunFraming::MeshBounds(preview->GetTransform()).Size() * panel->canvasUnitsPerMetre();
+    const glm::vec2 box = panel->previewBox();
+    EXPECT_NEAR(std::max(size.x / box.x, size.y / box.y), 1.0f, 0.03f) << size.x << " x " << size.y;
+    // And it stays within its tile.
+    glm::vec3 corners[4];
+    engine::RectTransform::Of(*Find(std::string(kSlots) + "/Scroll/Viewport/Content/Slot_0")).GetWorldCorners(corners);
+    const engine::Bounds seen = GunFraming::MeshBounds(preview->GetTransform());
+    EXPECT_GT(seen.Min().x, corners[0].x);
+    EXPECT_LT(seen.Max().x, corners[2].x);
+    EXPECT_GT(seen.Min().y, corners[0].y);
+    EXPECT_LT(seen.Max().y, corners[2].y);
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameSteps, BuildSlots, ::testing::Values(1.0f / 30.0f, 1.0f / 60.0f),
