@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/data/Fields.h"
 #include "engine/data/Instantiate.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Button.h"
@@ -19,6 +20,8 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace MaterialExplorer {
@@ -246,6 +249,9 @@ void MaterialExplorerPanel::DeclareFields(engine::FieldSet<MaterialExplorerPanel
     f.Add("lockEffectGO", &MaterialExplorerPanel::lockEffectGO);
     f.Add("confirmPopUpData", &MaterialExplorerPanel::confirmPopUpData);
     f.Add("noAds", &MaterialExplorerPanel::noAds);
+    f.Add("_viewCamera", &MaterialExplorerPanel::_viewCamera);
+    f.Add("_viewPoint", &MaterialExplorerPanel::_viewPoint);
+    f.Add("_viewScale", &MaterialExplorerPanel::_viewScale);
     f.AddMethod("Save", &MaterialExplorerPanel::Save);
     f.AddMethod("Revert", &MaterialExplorerPanel::Revert);
     f.AddMethod("OnClickNext", &MaterialExplorerPanel::OnClickNext);
@@ -326,8 +332,13 @@ void MaterialExplorerPanel::SetUp() {
         if (ColorPatternUI* tile = _tileList.back().Get()) GetWorld().Destroy(tile->Owner());
         _tileList.pop_back();
     }
+    // On the arc in the explorer's own axes (its forward and right, its scale): the arc stays
+    // around the preview wherever the explorer is placed and however it is turned.
     const std::size_t n = _tileList.size();
-    glm::vec3 centre = textureMeshRenderer.Get() ? textureMeshRenderer->GetTransform().Position() : GetTransform().Position();
+    const engine::Transform& own = GetTransform();
+    const glm::vec3 centre = textureMeshRenderer.Get()
+                                 ? own.InverseTransformPoint(textureMeshRenderer->GetTransform().Position())
+                                 : glm::vec3(0.0f);
     for (std::size_t i = 0; i < n; ++i) {
         ColorPatternUI* tile = _tileList[i].Get();
         if (!tile) continue;
@@ -335,10 +346,26 @@ void MaterialExplorerPanel::SetUp() {
         tile->SetColorBuild(_colorBuilds[i].build);
         const float angle = (360.0f - stepAngle * static_cast<float>(n - 1)) * 0.5f + stepAngle * static_cast<float>(i);
         const glm::quat rotation = glm::angleAxis(glm::radians(angle), glm::vec3(0, 0, 1));
-        tile->GetTransform().SetRotation(rotation);
-        tile->GetTransform().SetPosition(centre + rotation * glm::vec3(1, 0, 0) * radius);
+        tile->GetTransform().SetLocalRotation(rotation);
+        tile->GetTransform().SetLocalPosition(centre + rotation * glm::vec3(1, 0, 0) * radius);
     }
 }
+
+void MaterialExplorerPanel::PlaceInView() {
+    const engine::Camera* camera = _viewCamera.Get();
+    if (!camera || _viewPoint.z <= 0.0f) return;
+    const engine::Transform& view = camera->GetTransform();
+    const glm::quat turn = view.Rotation();
+    // The view's half height and half width at the explorer's distance.
+    const float halfHeight = _viewPoint.z * std::tan(glm::radians(camera->FieldOfView()) * 0.5f);
+    const float halfWidth = halfHeight * camera->Aspect();
+    const glm::vec3 local{(_viewPoint.x * 2.0f - 1.0f) * halfWidth, (_viewPoint.y * 2.0f - 1.0f) * halfHeight, _viewPoint.z};
+    engine::Transform& own = GetTransform();
+    own.SetPositionAndRotation(view.Position() + turn * local, turn);
+    own.SetLocalScale(glm::vec3(_viewScale * std::min(halfHeight, halfWidth)));
+}
+
+void MaterialExplorerPanel::OnLateFrame() { PlaceInView(); }
 
 std::shared_ptr<const ITextureItem> MaterialExplorerPanel::ShownPatternItem() const {
     const ITextureBuild* t = _textureBuild.build.get();
@@ -413,6 +440,7 @@ void MaterialExplorerPanel::OnDestroyed() { Subscribe(false); }
 void MaterialExplorerPanel::Show(bool, std::function<void()> onFinished) {
     if (Showing()) return;
     if (!_materialBuilder.Get()) throw std::logic_error(NO_BUILDER);
+    PlaceInView();
     Owner().SetActive(true);
     SetCurrentProgressState(ProgressState::Saved);
     RefreshButtons();

@@ -16,6 +16,13 @@
 // "meshRenderer" (its own material's "_Color" shows the colour); its ColliderButton's onClick
 // calls OnClickButton. ColorSwatchPanel "anim" (bool "Show"), "colorTileUiPrefab", "content".
 // ColorTileUI "selectedEffectGo", "displayImg"; its button calls OnClickButton.
+//
+// "_viewCamera" (optional Camera), "_viewPoint" (x, y: where on the camera's view, 0..1 from
+// the bottom left; z: metres in front of the camera) and "_viewScale" (the explorer's scale per
+// metre of the view's shorter half side there): with a camera, the explorer keeps itself in that
+// camera's view while it shows, turned as the camera is, so it is on screen and of one size
+// however near the camera frames the gun (a pistol is framed from a hand's width away).
+// The discs are placed in the explorer's own axes, so they stay on their arc around the preview.
 #pragma once
 
 #include "engine/anim/Animator.h"
@@ -28,6 +35,8 @@
 #include "game/foundation/SharedContracts.h"
 #include "game/shell/ConfirmationPopUp.h"
 
+#include <glm/vec3.hpp>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,6 +44,7 @@
 
 namespace engine {
 class Button;
+class Camera;
 class MeshRenderer;
 class UiImage;
 } // namespace engine
@@ -190,8 +200,15 @@ public:
     engine::Handle<engine::Button> applyBtn, revertBtn, unlockBtn;
     engine::Handle<engine::SceneObject> lockEffectGO;
     std::shared_ptr<ConfirmPopUpData> confirmPopUpData, noAds;
+    engine::Handle<engine::Camera> _viewCamera;
+    glm::vec3 _viewPoint{0.5f, 0.5f, 1.0f};
+    float _viewScale = 1.0f;
+
+    // Puts the explorer in the view camera's view (nothing without a camera).
+    void PlaceInView();
 
 protected:
+    void OnLateFrame() override;
     void OnEnabled() override;
     void OnDisabled() override;
     void OnDestroyed() override;

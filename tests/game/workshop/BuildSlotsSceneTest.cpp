@@ -14,14 +14,20 @@
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/persist/PreferenceStore.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/services/Services.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "game/Register.h"
 #include "game/customisation/GunBuilder.h"
+#include "game/customisation/MaterialExplorer.h"
 #include "game/shell/ConfirmationPopUp.h"
 #include "game/shell/GameManager.h"
+#include "game/shell/ResourceManager.h"
+#include "game/shell/SharedUIManager.h"
 #include "game/storage/LoadSavePanel.h"
 #include "game/workshop/GunActivityUIManager.h"
 #include "game/workshop/GunFraming.h"
@@ -213,6 +219,50 @@ TEST_P(BuildSlots, ThePistolsPreviewFillsItsTileAsARiflesWould) {
     EXPECT_LT(seen.Max().x, corners[2].x);
     EXPECT_GT(seen.Min().y, corners[0].y);
     EXPECT_LT(seen.Max().y, corners[2].y);
+}
+
+// The P9 is framed from close by: the explorer must still be in view, and a tap on each of its
+// discs must reach that disc (not a neighbour, not a button over it).
+TEST_P(BuildSlots, EveryColourDiscOfTheExplorerIsOnScreenAndTakesItsOwnTap) {
+    ResourceManager::SetCoins(1000);
+    Tap("UI/Main/ModeBar/Build");
+    ASSERT_TRUE(host->RunUntil([&] { return Controller()->currentMode() == Mode::BUILD_MODE; }, 120));
+    Frames(1.0f);
+    Tap("UI/Main/BuildPanel/Buttons/BuildButton_Finish");
+    Frames(0.8f);
+    const std::string camo = "UI/Main/BuildPanel/Strips/Strip_Finish/Viewport/Content/Tile2";
+    Tap(camo); // to the middle
+    Frames(1.5f);
+    Tap(camo); // buy it
+    ASSERT_TRUE(SharedUIManager::Instance()->ConfirmantionPopUp()->active());
+    SharedUIManager::Instance()->ConfirmantionPopUp()->OnClickPositive();
+    Frames(0.2f);
+    Tap(camo); // and equip it
+    Frames(0.5f);
+    auto* explorer = Get<MaterialExplorer::MaterialExplorerPanel>("Explorer");
+    ASSERT_TRUE(explorer && explorer->Showing());
+    ASSERT_EQ(explorer->tiles().size(), 4u);
+    const engine::Camera* camera = engine::Camera::Main();
+    for (std::size_t i = 0; i < explorer->tiles().size(); ++i) {
+        SCOPED_TRACE("Disc" + std::to_string(i));
+        SceneObject& disc = explorer->tiles()[i]->Owner();
+        const glm::vec3 screen = camera->WorldToScreenPoint(disc.GetTransform().Position());
+        EXPECT_GT(screen.x, 0.0f);
+        EXPECT_LT(screen.x, 1280.0f);
+        EXPECT_GT(screen.y, 0.0f);
+        EXPECT_LT(screen.y, 720.0f);
+        EXPECT_GT(screen.z, 0.0f) << "in front of the camera";
+        EXPECT_EQ(engine::UiSystem::Of(World())->Raycast(World(), glm::vec2(screen)), nullptr) << "no UI over it";
+        engine::RaycastHit hit;
+        ASSERT_TRUE(engine::Physics::Raycast(camera->ScreenPointToRay({screen.x, screen.y, 0.0f}), hit));
+        EXPECT_EQ(&hit.collider->Owner(), &disc) << "the ray meets " << hit.collider->Owner().Name();
+        finger.TouchDown(0, glm::vec2(screen));
+        host->RunFrames(1);
+        finger.TouchUp(0);
+        host->RunFrames(1);
+        Frames(0.4f);
+        EXPECT_EQ(explorer->Selected(), std::optional<int>(static_cast<int>(i)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameSteps, BuildSlots, ::testing::Values(1.0f / 30.0f, 1.0f / 60.0f),
