@@ -252,6 +252,7 @@ void MaterialExplorerPanel::DeclareFields(engine::FieldSet<MaterialExplorerPanel
     f.Add("_viewCamera", &MaterialExplorerPanel::_viewCamera);
     f.Add("_viewPoint", &MaterialExplorerPanel::_viewPoint);
     f.Add("_viewScale", &MaterialExplorerPanel::_viewScale);
+    f.Add("_viewPointPortrait", &MaterialExplorerPanel::_viewPointPortrait);
     f.AddMethod("Save", &MaterialExplorerPanel::Save);
     f.AddMethod("Revert", &MaterialExplorerPanel::Revert);
     f.AddMethod("OnClickNext", &MaterialExplorerPanel::OnClickNext);
@@ -353,13 +354,16 @@ void MaterialExplorerPanel::SetUp() {
 
 void MaterialExplorerPanel::PlaceInView() {
     const engine::Camera* camera = _viewCamera.Get();
-    if (!camera || _viewPoint.z <= 0.0f) return;
+    if (!camera) return;
+    // An upright window has room under the gun rather than beside it.
+    const glm::vec3 point = camera->Aspect() < 1.0f && _viewPointPortrait.z > 0.0f ? _viewPointPortrait : _viewPoint;
+    if (point.z <= 0.0f) return;
     const engine::Transform& view = camera->GetTransform();
     const glm::quat turn = view.Rotation();
     // The view's half height and half width at the explorer's distance.
-    const float halfHeight = _viewPoint.z * std::tan(glm::radians(camera->FieldOfView()) * 0.5f);
+    const float halfHeight = point.z * std::tan(glm::radians(camera->FieldOfView()) * 0.5f);
     const float halfWidth = halfHeight * camera->Aspect();
-    const glm::vec3 local{(_viewPoint.x * 2.0f - 1.0f) * halfWidth, (_viewPoint.y * 2.0f - 1.0f) * halfHeight, _viewPoint.z};
+    const glm::vec3 local{(point.x * 2.0f - 1.0f) * halfWidth, (point.y * 2.0f - 1.0f) * halfHeight, point.z};
     engine::Transform& own = GetTransform();
     own.SetPositionAndRotation(view.Position() + turn * local, turn);
     own.SetLocalScale(glm::vec3(_viewScale * std::min(halfHeight, halfWidth)));

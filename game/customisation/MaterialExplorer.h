@@ -22,6 +22,7 @@
 // metre of the view's shorter half side there): with a camera, the explorer keeps itself in that
 // camera's view while it shows, turned as the camera is, so it is on screen and of one size
 // however near the camera frames the gun (a pistol is framed from a hand's width away).
+// "_viewPointPortrait", when set, is used instead in an upright window.
 // The discs are placed in the explorer's own axes, so they stay on their arc around the preview.
 #pragma once
 
@@ -202,6 +203,7 @@ public:
     std::shared_ptr<ConfirmPopUpData> confirmPopUpData, noAds;
     engine::Handle<engine::Camera> _viewCamera;
     glm::vec3 _viewPoint{0.5f, 0.5f, 1.0f};
+    glm::vec3 _viewPointPortrait{-1.0f, -1.0f, -1.0f}; // negative: the same as _viewPoint
     float _viewScale = 1.0f;
 
     // Puts the explorer in the view camera's view (nothing without a camera).
