@@ -49,6 +49,7 @@ void GunActivityUIManager::DeclareFields(engine::FieldSet<GunActivityUIManager>&
     f.Add("simulatorBtn", &GunActivityUIManager::simulatorBtn);
     f.Add("buildModeBtn", &GunActivityUIManager::buildModeBtn);
     f.Add("shootingRangeBtn", &GunActivityUIManager::shootingRangeBtn);
+    f.Add("_slotsPanel", &GunActivityUIManager::_slotsPanel);
     f.AddMethod("OnClickInspectBtn", &GunActivityUIManager::OnClickInspectBtn);
     f.AddMethod("OnClickSimulatorBtn", &GunActivityUIManager::OnClickSimulatorBtn);
     f.AddMethod("OnClickBuildBtn", &GunActivityUIManager::OnClickBuildBtn);
@@ -116,6 +117,11 @@ void GunActivityUIManager::OnFrame() {
     ConfirmationPopUp* popUp = confirmationPopUp();
     if (!popUp && SharedUIManager::Instance()) popUp = SharedUIManager::Instance()->ConfirmantionPopUp();
     if (popUp && (popUp->active() || popUp->ChangedThisFrame())) return; // the pop-up's own back press
+    // The back key on the build slots panel is its Close button, not a step back in the workshop.
+    if (auto* slots = dynamic_cast<IActivable*>(_slotsPanel.Get()); slots && slots->active()) {
+        slots->SetActive(false);
+        return;
+    }
     // The back key while the camera flies the inspection is the Cancel button.
     if (TempInteractionPanel* temp = _tempInteractionPanel.Get(); temp && temp->Owner().ActiveSelf()) {
         if (engine::Button* cancel = temp->cancelBtn()) cancel->Press();

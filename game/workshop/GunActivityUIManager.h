@@ -19,7 +19,8 @@
 //
 // Designer fields: GunActivityUIManager "mainIterationGroup", "_tempInteractionPanel",
 // "_inspectorModePanel", "_buildPanelScript", "_simulateModePanelScript", "_confirmationPopUp",
-// "inspectModeBtn", "simulatorBtn", "buildModeBtn", "shootingRangeBtn"; SimulateModePanelScript
+// "inspectModeBtn", "simulatorBtn", "buildModeBtn", "shootingRangeBtn", "_slotsPanel" (optional: the
+// build slots panel, which the back key closes while it shows); SimulateModePanelScript
 // "reloadBtn", "fireBtn", "loadBtn", "fireModeSwitchBtn"; InspectorModePanelScript
 // "autoInspectBtn", "_aimLabel" (optional Text of the aim button); TempInteractionPanel "cancelBtn".
 #pragma once
@@ -134,6 +135,7 @@ private:
     engine::Handle<InspectorModePanelScript> _inspectorModePanel;
     engine::Handle<IBuildPanel> _buildPanelScript;
     engine::Handle<SimulateModePanelScript> _simulateModePanelScript;
+    engine::Handle<engine::Component> _slotsPanel; // an IActivable
     engine::Handle<ConfirmationPopUp> _confirmationPopUp;
     engine::Handle<SelectableButton> inspectModeBtn, simulatorBtn, buildModeBtn, shootingRangeBtn;
 

@@ -173,6 +173,23 @@ TEST_P(BuildSlots, ClosingWithoutSavingAsksAgainAndNoThenLeaves) {
     EXPECT_FALSE(Builder()->dirty());
 }
 
+// The back key on the open panel closes it as its Close button does: the changed build is
+// asked about again, rather than the workshop stepping back behind the panel.
+TEST_P(BuildSlots, TheBackKeyClosesThePanelAsItsCloseButtonDoes) {
+    ChangeTheFinish();
+    OpenTheSlotsFromTheSaveQuestion();
+    finger.KeyDown(engine::KeyCode::Escape);
+    host->RunFrames(1);
+    finger.KeyUp(engine::KeyCode::Escape);
+    Frames(0.3f);
+    EXPECT_FALSE(Shown("LoadSavePanel"));
+    ASSERT_TRUE(PopUp()->active()) << "the build is still changed: the question again";
+    EXPECT_EQ(PopUp()->tile().message, "Do you want to save build?");
+    Answer(false);
+    ASSERT_TRUE(host->RunUntil([&] { return Controller()->currentMode() == Mode::SIMULATION_MODE; }, FramesFor(3.0f)));
+    EXPECT_FALSE(Builder()->dirty());
+}
+
 TEST_P(BuildSlots, TheOpenPanelTakesTheTapsOverTheWorkshopsButtons) {
     Tap("UI/Main/ModeBar/Build");
     ASSERT_TRUE(host->RunUntil([&] { return Controller()->currentMode() == Mode::BUILD_MODE; }, 120));
