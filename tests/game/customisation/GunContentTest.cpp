@@ -12,31 +12,31 @@
 
 namespace {
 
-struct ItemSpec {
-    ItemSpec(std::string i, std::string n, int p = 0) : id(std::move(i)), name(std::move(n)), price(p) {}
+struct ItemCase {
+    ItemCase(std::string i, std::string n, int p = 0) : id(std::move(i)), name(std::move(n)), price(p) {}
     std::string id;
     std::string name;
     int price; // 0: sold unlocked
 };
 
-struct SlotSpec {
-    SlotSpec(std::string b, std::vector<ItemSpec> i, bool first = true, std::string of = "")
+struct SlotCase {
+    SlotCase(std::string b, std::vector<ItemCase> i, bool first = true, std::string of = "")
         : builder(std::move(b)), items(std::move(i)), initial(first), extraOf(std::move(of)) {}
     std::string builder; // below the root
-    std::vector<ItemSpec> items;
+    std::vector<ItemCase> items;
     bool initial;        // its button shows on entering the build mode
     std::string extraOf; // the item of the sight slot whose extra it is, or ""
 };
 
-struct GunSpec {
+struct GunCase {
     std::string code; // the template is "Gun_" + code
     std::string id;   // the catalogue id
-    std::vector<SlotSpec> slots;
+    std::vector<SlotCase> slots;
     std::string finishRenderer; // the finish slot's renderer, below the root
 };
 
-const std::vector<GunSpec>& Guns() {
-    static const std::vector<GunSpec> guns = {
+const std::vector<GunCase>& Guns() {
+    static const std::vector<GunCase> guns = {
         {"P9", "0",
          {{"Builders/Sight", {{"P9/Sight/Iron", "Iron Sights"}, {"P9/Sight/RedDot", "Red Dot", 300}}},
           {"Builders/Finish", {{"P9_Polymer", "Black"}, {"Tan", "Tan"}, {"Camo", "Camo", 350}}}},
@@ -75,15 +75,15 @@ struct LoadedGun {
 };
 
 struct GunContent : CustomFixture {
-    LoadedGun Load(const GunSpec& spec) {
+    LoadedGun Load(const GunCase& entry) {
         LoadedGun g;
-        g.file = "templates/Gun_" + spec.code + ".json";
-        g.root = engine::Instantiate(engine::TemplateRef{"Gun_" + spec.code});
+        g.file = "templates/Gun_" + entry.code + ".json";
+        g.root = engine::Instantiate(engine::TemplateRef{"Gun_" + entry.code});
         if (!g.root) return g;
         Gun* gun = g.root->GetComponent<Gun>();
         GunDetails details;
-        details._id = spec.id;
-        details._name = spec.code;
+        details._id = entry.id;
+        details._name = entry.code;
         gun->SetGunDetails(details);
         g.builder = g.root->GetComponent<GunBuilder>();
         if (g.builder) {
@@ -100,16 +100,16 @@ struct GunContent : CustomFixture {
 };
 
 TEST_F(GunContent, EveryGunOffersItsListedItemsAndTheSharedCamouflage) {
-    for (const GunSpec& spec : Guns()) {
-        const LoadedGun g = Load(spec);
+    for (const GunCase& entry : Guns()) {
+        const LoadedGun g = Load(entry);
         ASSERT_TRUE(g.root) << g.file;
-        ASSERT_TRUE(g.builder) << g.file << ": Gun_" << spec.code << ": no GunBuilder";
+        ASSERT_TRUE(g.builder) << g.file << ": Gun_" << entry.code << ": no GunBuilder";
         engine::LoadReport report;
         CheckGunCustomisation(*g.root, g.file, report);
         for (const auto& issue : report.Issues()) ADD_FAILURE() << issue.ToString();
 
         std::vector<IPartBuild*> initial = g.builder->initialBuilders();
-        for (const SlotSpec& slot : spec.slots) {
+        for (const SlotCase& slot : entry.slots) {
             const std::string where = g.file + ": " + slot.builder;
             auto* b = Builder<ItemablePartBuilder>(g, slot.builder);
             ASSERT_TRUE(b) << where << ": no item slot";
@@ -120,7 +120,7 @@ TEST_F(GunContent, EveryGunOffersItsListedItemsAndTheSharedCamouflage) {
             ASSERT_EQ(b->BuildItems().size(), slot.items.size()) << where << ": " << list;
             for (std::size_t i = 0; i < slot.items.size(); ++i) {
                 const auto item = b->GetItem(static_cast<int>(i));
-                const ItemSpec& want = slot.items[i];
+                const ItemCase& want = slot.items[i];
                 const std::string field = where + ": " + list + "[" + std::to_string(i) + "]";
                 EXPECT_EQ(item->Id(), want.id) << field;
                 EXPECT_EQ(item->Name(), want.name) << field << "._name";
@@ -144,8 +144,8 @@ TEST_F(GunContent, EveryGunOffersItsListedItemsAndTheSharedCamouflage) {
         auto* finish = Builder<MaterialTypePartBuilder>(g, "Builders/Finish");
         auto* camo = Builder<MaterialBuilder>(g, "Builders/Camo");
         ASSERT_TRUE(finish && camo) << g.file << ": Builders/Finish and Builders/Camo";
-        engine::SceneObject* dressed = g.root->Find(spec.finishRenderer);
-        ASSERT_TRUE(dressed) << g.file << ": " << spec.finishRenderer;
+        engine::SceneObject* dressed = g.root->Find(entry.finishRenderer);
+        ASSERT_TRUE(dressed) << g.file << ": " << entry.finishRenderer;
         EXPECT_EQ(finish->meshRenderer(), dressed->GetComponent<engine::MeshRenderer>())
             << g.file << ": Builders/Finish: MaterialTypePartBuilder.meshRenderer";
         EXPECT_EQ(camo->meshRenderer.Get(), finish->meshRenderer()) << g.file << ": Builders/Camo";
@@ -189,8 +189,8 @@ TEST_F(GunContent, TheSecondItemOfEachNewSlotIsPreviewedBoughtAndSaved) {
     for (const auto& c : cases) {
         const std::string where = c.code + " " + c.slot;
         Restart();
-        const GunSpec& spec = *std::find_if(Guns().begin(), Guns().end(), [&](const GunSpec& s) { return s.code == c.code; });
-        LoadedGun g = Load(spec);
+        const GunCase& entry = *std::find_if(Guns().begin(), Guns().end(), [&](const GunCase& s) { return s.code == c.code; });
+        LoadedGun g = Load(entry);
         auto* b = Builder<ItemablePartBuilder>(g, c.slot);
         ASSERT_TRUE(b) << where;
         auto* part = dynamic_cast<GoTypePartBuilder*>(b);
@@ -228,7 +228,7 @@ TEST_F(GunContent, TheSecondItemOfEachNewSlotIsPreviewedBoughtAndSaved) {
         EXPECT_FALSE(g.builder->dirty()) << where;
 
         Restart();
-        g = Load(spec);
+        g = Load(entry);
         b = Builder<ItemablePartBuilder>(g, c.slot);
         EXPECT_FALSE(b->GetItem(c.second)->Locked()) << where << ": still unlocked after a restart";
         if (c.price > 0) {
